@@ -1,0 +1,15 @@
+#include "core/xfer/ids.h"
+
+namespace quill::xfer {
+
+const proto::Pattern& TransferID() {
+  static const proto::Pattern p("^tr_[0-9a-f]{16}$");
+  return p;
+}
+
+const proto::Pattern& SHA256() {
+  static const proto::Pattern p("^[0-9a-f]{64}$");
+  return p;
+}
+
+}  // namespace quill::xfer
