@@ -1,0 +1,45 @@
+// The reporters every handler shares: fail, emit, simple.
+#include "core/cli/app.h"
+
+namespace cli {
+
+void app::out(std::string_view s) { env.Stdout->write(s); }
+void app::err(std::string_view s) { env.Stderr->write(s); }
+
+int app::fail(const callError& e) {
+  if (json) {
+    std::string line = json::write(json::Object{
+        {"error", json::Object{{"code", e.Code}, {"message", e.Msg}}},
+        {"ok", false}});
+    line += '\n';
+    out(line);
+  } else {
+    err("quillctl: " + e.Msg + "\n");
+  }
+  return e.Exit;
+}
+
+int app::fail(const plainError& e) {
+  err("quillctl: " + e.text + "\n");
+  return 1;
+}
+
+bool app::emit(std::string_view raw) {
+  if (!json) return false;
+  out(raw);
+  out("\n");
+  return true;
+}
+
+int app::simple(std::string_view method, const json::Object& params,
+                std::string_view okText) {
+  auto result = call(method, params);
+  if (!result) return fail(result.error());
+  if (!emit(*result)) {
+    out(okText);
+    out("\n");
+  }
+  return 0;
+}
+
+}  // namespace cli

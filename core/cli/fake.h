@@ -1,0 +1,64 @@
+// Test doubles for running the front end in-process: string streams, a fake
+// control channel that records every request and replays scripted reply
+// bytes, and a recording Sleep. For tests only.
+//
+//   clitest::harness h;
+//   h.replies = {R"({"ok":true,"result":{"peers":[]}})" "\n"};
+//   EXPECT_EQ(h.run({"peers"}), 0);
+//   EXPECT_EQ(h.requests[0], R"({"id":"1","method":"peers.list","params":{}})" "\n");
+//   EXPECT_EQ(h.out.text, "no paired devices\n");
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/cli/app.h"
+
+namespace clitest {
+
+// Standard input holding `data`; with `fails` set, reading fails instead.
+struct stringInput : cli::Input {
+  std::string data;
+  std::size_t pos = 0;
+  bool fails = false;
+  std::expected<std::size_t, cli::plainError> read(char* buf,
+                                                   std::size_t n) override;
+};
+
+// An output stream that keeps everything written to it.
+struct stringOutput : cli::Output {
+  std::string text;
+  void write(std::string_view data) override { text.append(data); }
+};
+
+// Runs Run() with fake streams and a fake service. Fill the public fields
+// that describe the service, call run(), then inspect what was recorded.
+struct harness {
+  // The service as the fake dialer sees it.
+  bool serverDown = false;           // every dial fails
+  std::vector<std::string> replies;  // bytes the service sends, in order; the
+                                     // connection ends once they run out
+  std::size_t chunk = 0;             // at most this many bytes per read (0: any)
+  bool writesFail = false;           // every request write fails
+
+  stringInput in;
+  stringOutput out, err;
+
+  // What happened.
+  int dials = 0;                       // dial attempts
+  std::vector<std::string> requests;   // every write on the channel, in order
+  int closes = 0;                      // closes of the channel
+  std::vector<std::int64_t> sleeps;    // durations passed to Sleep
+
+  cli::Env env();
+  int run(std::initializer_list<std::string> args);
+  int run(const std::vector<std::string>& args);
+
+  // The connection's remaining scripted bytes, drained by reads.
+  std::string pending;
+};
+
+}  // namespace clitest

@@ -1,0 +1,115 @@
+#include "core/text/text.h"
+
+#include <utf8proc.h>
+
+namespace text {
+
+rune decode(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  rune bad{c, 1, false};
+  if (c < 0x80) return {c, 1, true};
+  int len;
+  char32_t cp, min;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return bad;
+  }
+  if (i + len > s.size()) return bad;
+  for (int k = 1; k < len; k++) {
+    unsigned char d = b(i + k);
+    if ((d & 0xC0) != 0x80) return bad;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad;
+  return {cp, len, true};
+}
+
+void appendUTF8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool validUTF8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    rune r = decode(s, i);
+    if (!r.valid) return false;
+    i += r.len;
+  }
+  return true;
+}
+
+std::size_t countChars(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += decode(s, i).len) n++;
+  return n;
+}
+
+std::string padRight(std::string_view s, std::size_t width) {
+  std::string out(s);
+  std::size_t n = countChars(s);
+  if (n < width) out.append(width - n, ' ');
+  return out;
+}
+
+bool isWhiteSpace(char32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::string toLower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    rune r = decode(s, i);
+    if (r.valid)
+      appendUTF8(out, static_cast<char32_t>(utf8proc_tolower(r.cp)));
+    else
+      out += s[i];
+    i += r.len;
+  }
+  return out;
+}
+
+static bool foldEqual(char32_t a, char32_t b) {
+  return a == b || utf8proc_tolower(a) == utf8proc_tolower(b) ||
+         utf8proc_toupper(a) == utf8proc_toupper(b);
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    rune ra = decode(a, i), rb = decode(b, j);
+    if (ra.valid != rb.valid) return false;
+    if (ra.valid ? !foldEqual(ra.cp, rb.cp) : ra.cp != rb.cp) return false;
+    i += ra.len;
+    j += rb.len;
+  }
+  return i == a.size() && j == b.size();
+}
+
+}  // namespace text

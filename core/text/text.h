@@ -1,0 +1,62 @@
+// Small Unicode and UTF-8 helpers shared by the command-line front end:
+// decoding UTF-8 one character at a time, counting characters for field
+// widths, the quoted form of a text for messages, the White_Space set, and
+// simple lower-casing and case-insensitive comparison.
+//
+// Every function accepts arbitrary bytes. A byte that is not part of valid
+// UTF-8 (a stray continuation byte, a truncated or overlong sequence, an
+// encoded surrogate, anything above U+10FFFF) counts as one character of its
+// own and is never merged with its neighbours.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// One decoded character: `cp` is the code point, or the byte value itself when
+// `valid` is false; `len` is the number of bytes it takes (1 for an invalid byte).
+struct rune {
+  char32_t cp;
+  int len;
+  bool valid;
+};
+
+// Decodes the character that starts at byte `i` of `s` (i < s.size()).
+rune decode(std::string_view s, std::size_t i);
+
+// Appends the UTF-8 encoding of `cp` (which must be a scalar value) to `out`.
+void appendUTF8(std::string& out, char32_t cp);
+
+// Reports whether `s` is entirely valid UTF-8.
+bool validUTF8(std::string_view s);
+
+// Number of characters in `s`, an invalid byte counting as one.
+std::size_t countChars(std::string_view s);
+
+// `s` followed by blanks up to `width` characters ("%-Ns" with widths counted
+// in characters). A longer `s` is returned whole.
+std::string padRight(std::string_view s, std::size_t width);
+
+// The quoted form used in messages: `s` between double quotes; a quote or a
+// backslash gets a backslash before it; printable characters (letters, marks,
+// numbers, punctuation and symbols of any script, and the ASCII space) stand
+// unchanged; \a \b \f \n \r \t \v for those controls; \xNN for any other byte
+// below 0x20, for 0x7F and for each invalid byte; \uNNNN or \UNNNNNNNN for any
+// other non-printable character. Hex digits are lower case.
+std::string quote(std::string_view s);
+
+// The Unicode White_Space property (a fixed set of 25 characters).
+bool isWhiteSpace(char32_t cp);
+
+// `s` with every character mapped to its simple lower-case form; invalid bytes
+// are kept as they are.
+std::string toLower(std::string_view s);
+
+// Whether `a` and `b` are equal under simple case folding: character by
+// character, equal, or equal once both are lower-cased or both upper-cased.
+// Invalid bytes must match exactly.
+bool equalFold(std::string_view a, std::string_view b);
+
+}  // namespace text
