@@ -1,0 +1,318 @@
+#include "core/notes/markdown/block.h"
+
+#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/blockstart.h"
+
+namespace quill::markdown {
+
+bool isContainer(nodeKind k) {
+  return k == kindBlockQuote || k == kindList || k == kindItem;
+}
+
+bool acceptsLines(nodeKind k) {
+  return k == kindParagraph || k == kindCodeBlock || k == kindHTMLBlock || k == kindUnknown ||
+         k == kindTable;
+}
+
+bool canContain(nodeKind parent, nodeKind child) {
+  switch (parent) {
+    case kindDocument:
+    case kindBlockQuote:
+    case kindItem:
+      return child != kindItem;
+    case kindList:
+      return child == kindItem;
+    default:
+      return false;
+  }
+}
+
+bool maybeSpecial(char b) {
+  switch (b) {
+    case '#': case '$': case '*': case '+': case '-': case ':': case '<': case '=':
+    case '>': case '[': case '_': case '`': case '|': case '~':
+      return true;
+    default:
+      return b >= '0' && b <= '9';
+  }
+}
+
+void parser::advanceOffset(int64_t count, bool columns) {
+  while (count > 0 && offset < ln.size()) {
+    if (ln[offset] == '\t') {
+      if (columns) {
+        int64_t w = 4 - column % 4;
+        int64_t used = count < w ? count : w;
+        partialTab = count < w;
+        column += used;
+        if (!partialTab) offset++;
+        count -= used;
+      } else {
+        partialTab = false;
+        column += 4 - column % 4;
+        offset++;
+        count--;
+      }
+    } else {
+      partialTab = false;
+      offset++;
+      column++;
+      count--;
+    }
+  }
+}
+
+void parser::advanceToEnd() { advanceOffset(static_cast<int64_t>(ln.size() - offset), false); }
+
+void parser::findNextNonspace() {
+  size_t i = offset;
+  int64_t col = column;
+  while (i < ln.size()) {
+    if (ln[i] == ' ') {
+      col++;
+    } else if (ln[i] == '\t') {
+      col += 4 - col % 4;
+    } else {
+      break;
+    }
+    i++;
+  }
+  nextNonspace = i;
+  nextNonspaceColumn = col;
+  blank = i == ln.size();
+  indent = col - column;
+  indented = indent >= 4;
+}
+
+void parser::advanceNextNonspace() {
+  offset = nextNonspace;
+  column = nextNonspaceColumn;
+  partialTab = false;
+}
+
+node* parser::addChild(nodeKind kind) {
+  while (!canContain(tip->kind, kind)) finalize(tip);
+  auto n = std::make_unique<node>();
+  n->kind = kind;
+  n->parent = tip;
+  n->startLine = lineNo;
+  n->depth = tip->depth + (isContainer(kind) ? 1 : 0);
+  node* raw = n.get();
+  tip->kids.push_back(std::move(n));
+  tip = raw;
+  return raw;
+}
+
+void parser::closeUnmatchedBlocks() {
+  if (allClosed) return;
+  while (oldtip != lastMatched) {
+    node* up = oldtip->parent;
+    finalize(oldtip);
+    oldtip = up;
+  }
+  allClosed = true;
+}
+
+bool parser::nonInterrupting(const node* container) const {
+  return container->kind != kindParagraph && (allClosed || blank || tip->kind != kindParagraph);
+}
+
+std::string_view parser::own(std::string s) {
+  doc->texts.push_front(std::move(s));
+  return doc->texts.front();
+}
+
+// A closing fence: up to 3 columns in, a run of the fence character at least
+// as long as the opening one, then only spaces and tabs.
+static bool isClosingFence(const parser& p, const node* n) {
+  if (p.indent > 3 || p.peek(p.nextNonspace) != n->fenceChar) return false;
+  size_t i = p.nextNonspace;
+  while (i < p.ln.size() && p.ln[i] == n->fenceChar) i++;
+  return static_cast<int64_t>(i - p.nextNonspace) >= n->fenceLen && isBlank(p.ln.substr(i));
+}
+
+int parser::cont(node* n) {
+  switch (n->kind) {
+    case kindDocument:
+    case kindList:
+      return 0;
+    case kindHeading:
+    case kindThematicBreak:
+      return 1;
+    case kindBlockQuote:
+      if (indented || peek(nextNonspace) != '>') return 1;
+      advanceNextNonspace();
+      advanceOffset(1, false);
+      if (isSpaceTab(peek(offset))) advanceOffset(1, true);
+      return 0;
+    case kindItem:
+      if (blank) {
+        if (n->kids.empty()) return 1;
+        advanceNextNonspace();
+        return 0;
+      }
+      if (indent >= n->markerOffset + n->padding) {
+        advanceOffset(n->markerOffset + n->padding, true);
+        return 0;
+      }
+      return 1;
+    case kindParagraph:
+    case kindTable:
+      return blank ? 1 : 0;
+    case kindCodeBlock:
+      if (n->fenced) {
+        if (isClosingFence(*this, n)) {
+          finalize(n);
+          return 2;
+        }
+        for (int64_t i = n->fenceOffset; i > 0 && isSpaceTab(peek(offset)); i--)
+          advanceOffset(1, true);
+        return 0;
+      }
+      if (indent >= 4) {
+        advanceOffset(4, true);
+        return 0;
+      }
+      if (blank) {
+        advanceNextNonspace();
+        return 0;
+      }
+      return 1;
+    case kindHTMLBlock:
+      return blank && n->htmlType >= 6 ? 1 : 0;
+    case kindUnknown:
+      return contUnknown(*this, n);
+  }
+  return 1;
+}
+
+void parser::addLine() {
+  std::string_view text = ln.substr(offset);
+  if (partialTab) {
+    offset++;
+    std::string s(static_cast<size_t>(4 - column % 4), ' ');
+    s.append(ln.substr(offset));
+    text = own(std::move(s));
+  }
+  if (tip->kind == kindParagraph) {
+    text = trimLeftST(text);
+  } else if (tip->kind == kindHTMLBlock || tip->kind == kindUnknown) {
+    std::string buf;
+    std::string_view expanded = expandLeadingTabs(text, column, buf);
+    if (expanded.data() != text.data()) text = own(std::move(buf));
+  }
+  tip->lines.push_back(text);
+}
+
+void parser::afterAddLine(node* n) {
+  if (n->kind == kindHTMLBlock) {
+    if (htmlBlockEnds(n->htmlType, ln.substr(offset))) finalize(n);
+  } else if (n->kind == kindUnknown) {
+    afterUnknownLine(*this, n);
+  }
+}
+
+void parser::finalize(node* n) {
+  node* up = n->parent;
+  n->open = false;
+  switch (n->kind) {
+    case kindList:
+      finalizeList(n);
+      break;
+    case kindItem:
+      finalizeItem(*this, n);
+      break;
+    case kindParagraph:
+      finalizePara(*this, n);  // may remove n from the tree
+      break;
+    case kindCodeBlock:
+      if (!n->fenced) {
+        trimTrailingBlank(n->lines);
+      } else if (!n->lines.empty()) {
+        n->info = trimST(n->lines.front());
+        n->lines.erase(n->lines.begin());
+      }
+      break;
+    case kindHTMLBlock:
+    case kindUnknown:
+      trimTrailingBlank(n->lines);
+      for (auto& l : n->lines) l = trimRightST(l);
+      break;
+    default:
+      break;
+  }
+  tip = up;
+}
+
+void parser::incorporateLine(std::string_view line) {
+  oldtip = tip;
+  offset = 0;
+  column = 0;
+  blank = partialTab = lineConsumed = false;
+  lineNo++;
+  ln = line;
+
+  node* container = doc;
+  for (node* last; (last = container->lastChild()) && last->open;) {
+    findNextNonspace();
+    int r = cont(last);
+    if (r == 2) return;
+    if (r == 1) break;
+    container = last;
+  }
+  allClosed = container == oldtip;
+  lastMatched = container;
+
+  if (container->kind != kindCodeBlock && container->kind != kindHTMLBlock &&
+      container->kind != kindUnknown) {
+    for (;;) {
+      findNextNonspace();
+      if (!indented && (blank || !maybeSpecial(ln[nextNonspace]))) {
+        advanceNextNonspace();
+        break;
+      }
+      int r = 0;
+      for (blockStart start : blockStarts)
+        if ((r = start(*this, container)) != 0) break;
+      if (r == 0) {
+        advanceNextNonspace();
+        break;
+      }
+      container = tip;
+      if (r == 2) break;
+    }
+  }
+
+  if (!allClosed && !blank && tip->kind == kindParagraph) {
+    addLine();
+    return;
+  }
+  closeUnmatchedBlocks();
+  if (blank && container->lastChild()) container->lastChild()->lastLineBlank = true;
+  bool lastBlank = blank && !(container->kind == kindBlockQuote ||
+                              (container->kind == kindCodeBlock && container->fenced) ||
+                              (container->kind == kindItem && container->kids.empty() &&
+                               container->startLine == lineNo));
+  for (node* n = container; n; n = n->parent) n->lastLineBlank = lastBlank;
+  if (lineConsumed) return;
+  if (acceptsLines(container->kind)) {
+    addLine();
+    afterAddLine(container);
+  } else if (offset < ln.size() && !blank) {
+    addChild(kindParagraph);
+    advanceNextNonspace();
+    addLine();
+  }
+}
+
+std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth) {
+  auto doc = std::make_unique<node>();
+  doc->depth = depth;
+  parser p;
+  p.doc = p.tip = doc.get();
+  for (std::string_view line : splitLines(text)) p.incorporateLine(line);
+  while (p.tip) p.finalize(p.tip);
+  return doc;
+}
+
+}  // namespace quill::markdown

@@ -1,0 +1,92 @@
+#include "core/notes/markdown/blockfin.h"
+
+namespace quill::markdown {
+
+bool endsWithBlankLine(const node* n) {
+  while (n) {
+    if (n->lastLineBlank) return true;
+    if (n->kind != kindList && n->kind != kindItem) return false;
+    n = n->lastChild();
+  }
+  return false;
+}
+
+void finalizeList(node* list) {
+  for (size_t i = 0; i < list->kids.size(); i++) {
+    const node* item = list->kids[i].get();
+    bool lastItem = i + 1 == list->kids.size();
+    if (!lastItem && endsWithBlankLine(item)) {
+      list->tight = false;
+      return;
+    }
+    for (size_t j = 0; j < item->kids.size(); j++) {
+      bool lastChild = j + 1 == item->kids.size();
+      if (endsWithBlankLine(item->kids[j].get()) && (!lastItem || !lastChild)) {
+        list->tight = false;
+        return;
+      }
+    }
+  }
+}
+
+void finalizeItem(parser& p, node* item) {
+  if (item->kids.empty()) return;
+  node* para = item->kids.front().get();
+  if (para->kind != kindParagraph || para->lines.empty()) return;
+  std::string_view l = para->lines.front();
+  if (l.size() < 5 || l[0] != '[' || l[2] != ']' || !isSpaceTab(l[3])) return;
+  std::string_view marker;
+  if (l[1] == ' ') {
+    marker = "[ ] ";
+  } else if (l[1] == 'x' || l[1] == 'X') {
+    marker = "[x] ";
+  } else {
+    return;
+  }
+  std::string_view body = trimLeftST(l.substr(4));
+  if (body.empty()) return;
+  item->task = l[1] == ' ' ? 1 : 2;
+  // The usual spelling "[ ] body" / "[x] body" is the line itself: no copy.
+  if (l.substr(0, 4) == marker && body.data() == l.data() + 4) return;
+  std::string text(marker);
+  text.append(body);
+  para->lines.front() = p.own(std::move(text));
+}
+
+bool startsAsParagraph(std::string_view text, int64_t depth) {
+  std::unique_ptr<node> doc = parseBlocks(text, depth);
+  return doc->kids.size() == 1 && doc->kids[0]->kind == kindParagraph;
+}
+
+// Definitions are split off only when the text after them still reads as a
+// paragraph in canonical inline form. Until the canonical inline writer is
+// part of the library that cannot be decided, so a paragraph with text after
+// its definitions stays whole; one made of definitions only is split.
+void finalizePara(parser&, node* para) {
+  refDefs split = extractRefDefs(para->lines);
+  if (split.defs.empty()) return;
+  if (!split.rest.empty()) return;
+
+  node* parent = para->parent;
+  auto& kids = parent->kids;
+  size_t i = kids.size();
+  while (i > 0 && kids[i - 1].get() != para) i--;
+  if (i == 0) return;
+  auto at = kids.begin() + static_cast<std::ptrdiff_t>(i - 1);
+  std::vector<std::unique_ptr<node>> replacement = std::move(split.defs);
+  if (split.rest.empty()) {
+    at = kids.erase(at);  // destroys the paragraph
+  } else {
+    para->lines = std::move(split.rest);
+    replacement.push_back(std::move(*at));
+    at = kids.erase(at);
+  }
+  for (auto& n : replacement) {
+    n->parent = parent;
+    n->depth = parent->depth;
+  }
+  kids.insert(at, std::make_move_iterator(replacement.begin()),
+              std::make_move_iterator(replacement.end()));
+}
+
+}  // namespace quill::markdown

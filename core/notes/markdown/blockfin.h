@@ -1,0 +1,57 @@
+// What happens to blocks beyond the per-line algorithm: clean-up when lists,
+// items and paragraphs close (tight lists, task items, splitting off link
+// reference definitions), the two dialect starters (tables and blocks kept
+// verbatim: footnote definitions, math, colon fences) with their row and end
+// scanners, and link reference definitions.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/notes/markdown/block.h"
+
+namespace quill::markdown {
+
+// Closing clean-up, called by parser::finalize after open was cleared.
+void finalizeList(node* list);
+void finalizeItem(parser& p, node* item);
+void finalizePara(parser& p, node* para);
+
+// The node, or its last descendant through lists and items, ended with a
+// blank line.
+bool endsWithBlankLine(const node* n);
+
+// text, parsed alone at depth, is a single paragraph.
+bool startsAsParagraph(std::string_view text, int64_t depth);
+
+// Tables: a delimiter row under a paragraph line turns that line into the
+// header; body rows follow until a blank line or another block.
+int startTable(parser& p, node* container);
+// Cells of a row: outer pipes optional, "\|" does not split, cells trimmed.
+std::vector<std::string_view> splitRow(std::string_view text);
+// Alignments ("left", "center", "right", "none") of a delimiter row such as
+// "| :-- | --: |", or nullopt when text is not one.
+std::optional<std::vector<std::string_view>> parseDelimRow(std::string_view text);
+
+// Verbatim blocks: footnote definitions, "$$" math, ":::" colon fences.
+int startUnknown(parser& p, node* container);
+bool isFootnoteDef(std::string_view s);
+int contUnknown(const parser& p, const node* n);
+void afterUnknownLine(parser& p, node* n);
+
+// Link reference definitions at the start of a paragraph's lines: the
+// definition blocks (closed, kindUnknown/unknownRefDef, one per definition,
+// holding the trimmed source lines it spans) and the lines that remain.
+struct refDefs {
+  std::vector<std::unique_ptr<node>> defs;
+  lineList rest;
+};
+refDefs extractRefDefs(const lineList& lines);
+
+// One definition starting at text[start] == '['; the position after it (and
+// after its line end) or nullopt.
+std::optional<size_t> parseRefDef(std::string_view text, size_t start);
+
+}  // namespace quill::markdown

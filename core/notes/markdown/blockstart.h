@@ -1,0 +1,60 @@
+// Block starters: for each line, which new blocks begin on it. The per-line
+// algorithm calls the starters of blockStarts in table order until one
+// applies. A starter returns 0 when it does not apply (leaving the parser as
+// it found it), 1 when it opened a container (quote, item) and more starters
+// may follow on the same line, 2 when it opened a leaf or used the line up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/notes/markdown/block.h"
+
+namespace quill::markdown {
+
+using blockStart = int (*)(parser& p, node* container);
+
+// Blocks nest at most this many levels below the document's depth.
+constexpr int64_t maxNesting = 16;
+
+// Table order matters: setext before thematic break, table before list.
+extern const std::array<blockStart, 10> blockStarts;
+
+int startQuote(parser& p, node* container);
+int startATX(parser& p, node* container);
+int startFence(parser& p, node* container);
+int startHTML(parser& p, node* container);
+int startSetext(parser& p, node* container);
+int startHR(parser& p, node* container);
+int startList(parser& p, node* container);
+int startIndentedCode(parser& p, node* container);
+
+// A list marker as read from the current line.
+struct listData {
+  bool ordered = false;
+  char delim = 0;             // - + * or . )
+  int64_t start = 0;          // 0 for bullets
+  std::string_view digits;    // 1 to 9 digits; empty for bullets
+  int64_t padding = 0;        // columns from the marker's start to the content
+  int64_t markerOffset = 0;   // indentation before the marker
+};
+
+// Reads a list marker at the parser's position and moves past it and its
+// following spaces; nullopt (without moving) when there is none.
+std::optional<listData> parseListMarker(parser& p, node* container);
+
+// The nearest of n and its ancestors that may hold a block of kind.
+node* parentFor(node* n, nodeKind kind);
+
+// The text of an ATX heading line after its # run.
+std::string_view atxContent(std::string_view s);
+
+// A thematic break: three or more of one of * - _ with only spaces and tabs.
+bool isThematic(std::string_view s);
+
+// End test of HTML block types 1 to 5 on text; false for other types.
+bool htmlBlockEnds(int64_t htmlType, std::string_view text);
+
+}  // namespace quill::markdown

@@ -1,0 +1,99 @@
+// Link reference definitions: extractRefDefs and parseRefDef.
+#include <utf8proc.h>
+
+#include <algorithm>
+
+#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/linkscan.h"
+
+namespace quill::markdown {
+
+// Label bytes scanned before giving up, so an unclosed "[" costs little.
+constexpr size_t maxLabelScan = 999;
+
+// Unicode White_Space: Zs, Zl, Zp, and the controls TAB to CR and NEL.
+static bool isWhiteSpace(utf8proc_int32_t c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  utf8proc_category_t cat = utf8proc_category(c);
+  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL ||
+         cat == UTF8PROC_CATEGORY_ZP;
+}
+
+// label holds something other than white space; an invalid UTF-8 byte counts
+// as something.
+static bool hasContent(std::string_view label) {
+  size_t i = 0;
+  while (i < label.size()) {
+    utf8proc_int32_t c;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(label.data() + i),
+                              static_cast<utf8proc_ssize_t>(label.size() - i), &c);
+    if (n < 0 || !isWhiteSpace(c)) return true;
+    i += static_cast<size_t>(n);
+  }
+  return false;
+}
+
+std::optional<size_t> parseRefDef(std::string_view text, size_t start) {
+  size_t i = start + 1;
+  while (i < text.size() && i - (start + 1) <= maxLabelScan) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {
+      i += 2;
+      continue;
+    }
+    if (c == '[') return std::nullopt;
+    if (c == ']') break;
+    i++;
+  }
+  if (i >= text.size() || text[i] != ']') return std::nullopt;
+  if (!hasContent(text.substr(start + 1, i - start - 1))) return std::nullopt;
+  if (i + 1 >= text.size() || text[i + 1] != ':') return std::nullopt;
+
+  size_t p = skipSpNl(text, i + 2);
+  if (p == text.size() || text[p] == '\n') return std::nullopt;
+  std::optional<size_t> d = parseLinkDest(text, p);
+  if (!d || *d == p) return std::nullopt;
+  size_t q = skipSpNl(text, *d);
+  if (q > *d && q < text.size()) {
+    if (std::optional<size_t> t = parseLinkTitle(text, q))
+      if (std::optional<size_t> end = eolOrEnd(text, *t)) return end;
+  }
+  return eolOrEnd(text, *d);
+}
+
+refDefs extractRefDefs(const lineList& lines) {
+  refDefs out;
+  if (lines.empty() || !lines[0].starts_with('[') ||
+      lines[0].find("]:") == std::string_view::npos) {
+    out.rest = lines;
+    return out;
+  }
+  std::string text;
+  for (size_t k = 0; k < lines.size(); k++) {
+    if (k > 0) text.push_back('\n');
+    text.append(lines[k]);
+  }
+  size_t pos = 0;
+  size_t used = 0;
+  while (pos < text.size() && text[pos] == '[') {
+    std::optional<size_t> end = parseRefDef(text, pos);
+    if (!end) break;
+    std::string_view span(text.data() + pos, *end - pos);
+    size_t n = static_cast<size_t>(std::count(span.begin(), span.end(), '\n'));
+    if (!span.ends_with('\n')) n++;
+    auto def = std::make_unique<node>();
+    def->kind = kindUnknown;
+    def->ukind = unknownRefDef;
+    def->open = false;
+    for (size_t k = used; k < used + n && k < lines.size(); k++)
+      def->lines.push_back(trimST(lines[k]));
+    out.defs.push_back(std::move(def));
+    pos = *end;
+    used += n;
+  }
+  out.rest.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(used, lines.size())),
+                  lines.end());
+  return out;
+}
+
+}  // namespace quill::markdown

@@ -1,0 +1,74 @@
+// Tables: startTable, splitRow, parseDelimRow.
+#include "core/notes/markdown/blockfin.h"
+
+namespace quill::markdown {
+
+std::vector<std::string_view> splitRow(std::string_view text) {
+  text = trimST(text);
+  if (!text.empty() && text[0] == '|') text.remove_prefix(1);
+  std::vector<std::string_view> cells;
+  size_t cellStart = 0;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {
+      i++;
+    } else if (text[i] == '|') {
+      cells.push_back(trimST(text.substr(cellStart, i - cellStart)));
+      cellStart = i + 1;
+    }
+  }
+  std::string_view tail = text.substr(cellStart);
+  if (!isBlank(tail) || cells.empty()) cells.push_back(trimST(tail));
+  return cells;
+}
+
+std::optional<std::vector<std::string_view>> parseDelimRow(std::string_view text) {
+  if (text.find('|') == std::string_view::npos) return std::nullopt;
+  std::vector<std::string_view> aligns = splitRow(text);
+  for (std::string_view& cell : aligns) {
+    if (cell.empty()) return std::nullopt;
+    bool left = cell.front() == ':';
+    bool right = cell.size() >= 2 && cell.back() == ':';
+    size_t a = cell.find_first_not_of(':');
+    size_t b = cell.find_last_not_of(':');
+    if (a == std::string_view::npos) return std::nullopt;
+    for (size_t i = a; i <= b; i++)
+      if (cell[i] != '-') return std::nullopt;
+    cell = left && right ? "center" : left ? "left" : right ? "right" : "none";
+  }
+  return aligns;
+}
+
+int startTable(parser& p, node* container) {
+  if (p.indented || p.blank || container->kind != kindParagraph || container->lines.empty())
+    return 0;
+  std::string_view rest = p.rest();
+  if (rest.size() >= 2 && rest[0] == '-' && isSpaceTab(rest[1])) return 0;
+  std::optional<std::vector<std::string_view>> aligns = parseDelimRow(rest);
+  if (!aligns) return 0;
+  std::string_view header = container->lines.back();
+  if (aligns->size() != splitRow(header).size()) return 0;
+  if (extractRefDefs(container->lines).rest.empty()) return 0;
+
+  p.closeUnmatchedBlocks();
+  container->lines.pop_back();
+  node* parent = container->parent;
+  auto table = std::make_unique<node>();
+  table->kind = kindTable;
+  table->parent = parent;
+  table->depth = parent->depth;
+  table->startLine = p.lineNo;
+  table->align = std::move(*aligns);
+  table->header = header;
+  if (container->lines.empty()) {
+    parent->kids.back() = std::move(table);  // the emptied paragraph goes
+  } else {
+    p.finalize(container);
+    parent->kids.push_back(std::move(table));
+  }
+  p.tip = parent->kids.back().get();
+  p.advanceToEnd();
+  p.lineConsumed = true;
+  return 2;
+}
+
+}  // namespace quill::markdown

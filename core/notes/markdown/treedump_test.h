@@ -1,0 +1,91 @@
+// A compact text form of a block tree for tests: one token per block, leaf
+// lines in quotes, children in braces. For example «> a» then «b» gives
+// quote{para["a" "b"]}.
+#pragma once
+
+#include <string>
+
+#include "core/notes/markdown/block.h"
+
+namespace quill::markdown {
+
+inline void dumpNode(const node& n, std::string& out);
+
+inline void dumpLines(const lineList& lines, std::string& out) {
+  out += '[';
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i) out += ' ';
+    out += '"';
+    out += lines[i];
+    out += '"';
+  }
+  out += ']';
+}
+
+inline void dumpKids(const node& n, std::string& out) {
+  for (size_t i = 0; i < n.kids.size(); i++) {
+    if (i) out += ' ';
+    dumpNode(*n.kids[i], out);
+  }
+}
+
+inline void dumpNode(const node& n, std::string& out) {
+  switch (n.kind) {
+    case kindDocument:
+      dumpKids(n, out);
+      return;
+    case kindBlockQuote:
+      out += "quote";
+      break;
+    case kindList:
+      out += "list(";
+      if (n.ordered) out += std::to_string(n.start);
+      out += n.delim;
+      out += n.tight ? " tight)" : " loose)";
+      break;
+    case kindItem:
+      out += "item";
+      if (n.task) out += "(task" + std::to_string(n.task) + ")";
+      break;
+    case kindParagraph:
+      out += "para";
+      break;
+    case kindHeading:
+      out += "h" + std::to_string(n.level);
+      break;
+    case kindCodeBlock:
+      out += n.fenced ? "fence(" + std::string(n.info) + ")" : "code";
+      break;
+    case kindThematicBreak:
+      out += "hr";
+      return;
+    case kindHTMLBlock:
+      out += "html" + std::to_string(n.htmlType);
+      break;
+    case kindUnknown: {
+      const char* names[] = {"?", "footnote", "refdef", "math", "colon"};
+      out += names[n.ukind < 5 ? n.ukind : 0];
+      break;
+    }
+    case kindTable:
+      out += "table(";
+      for (auto a : n.align) out += std::string(a) + ",";
+      out += std::string(n.header) + ")";
+      break;
+  }
+  if (isContainer(n.kind)) {
+    out += '{';
+    dumpKids(n, out);
+    out += '}';
+  } else {
+    dumpLines(n.lines, out);
+  }
+}
+
+inline std::string dumpTree(const node& doc) {
+  std::string out;
+  dumpNode(doc, out);
+  return out;
+}
+
+}  // namespace quill::markdown
