@@ -71,12 +71,17 @@ class Output {
  public:
   virtual ~Output() = default;
   virtual void write(std::string_view data) = 0;
+  // The width in columns of the terminal the stream writes to; 0 when it
+  // does not write to a terminal.
+  virtual int terminalColumns() { return 0; }
 };
 
 using DialFunc = std::function<
     std::expected<std::unique_ptr<pipes::Conn>, pipes::Error>()>;
 // Pauses the caller for a signed count of nanoseconds.
 using SleepFunc = std::function<void(std::int64_t nanos)>;
+// The current time in nanoseconds on a clock that never goes back.
+using NowFunc = std::function<std::int64_t()>;
 
 // What the entry point hands to Run. The streams are not owned.
 struct Env {
@@ -85,6 +90,7 @@ struct Env {
   Output* Stderr = nullptr;
   DialFunc Dialer;  // opens the control channel
   SleepFunc Sleep;  // may be empty: Run puts the real pause in its place
+  NowFunc Now;      // may be empty: Run puts the steady clock in its place
 };
 
 // Reads lines from a connection through a buffer of 1 MiB, allocated once; a

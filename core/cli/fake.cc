@@ -60,7 +60,11 @@ cli::Env harness::env() {
         replies.clear();
         return std::make_unique<fakeConn>(*this);
       },
-      [this](std::int64_t nanos) { sleeps.push_back(nanos); }};
+      [this](std::int64_t nanos) {
+        sleeps.push_back(nanos);
+        clock += nanos;
+      },
+      [this] { return clock; }};
 }
 
 int harness::run(std::initializer_list<std::string> args) {

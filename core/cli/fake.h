@@ -31,7 +31,9 @@ struct stringInput : cli::Input {
 // An output stream that keeps everything written to it.
 struct stringOutput : cli::Output {
   std::string text;
+  int columns = 0;  // set to pretend the stream is a terminal this wide
   void write(std::string_view data) override { text.append(data); }
+  int terminalColumns() override { return columns; }
 };
 
 // Runs Run() with fake streams and a fake service. Fill the public fields
@@ -52,6 +54,7 @@ struct harness {
   std::vector<std::string> requests;   // every write on the channel, in order
   int closes = 0;                      // closes of the channel
   std::vector<std::int64_t> sleeps;    // durations passed to Sleep
+  std::int64_t clock = 0;              // Now; moves only by what Sleep is given
 
   cli::Env env();
   int run(std::initializer_list<std::string> args);

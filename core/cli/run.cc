@@ -40,6 +40,12 @@ int Run(const Env& env, std::span<const std::string> args) {
     a.env.Sleep = [](std::int64_t nanos) {
       std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
     };
+  if (!a.env.Now)
+    a.env.Now = [] {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
 
   std::size_t i = 0;
   for (; i < args.size() && args[i].size() >= 2 && args[i].starts_with("--"); i++) {

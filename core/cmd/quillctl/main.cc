@@ -1,4 +1,5 @@
 // quillctl: the command-line front end of the Quillmere service.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,11 @@ class fdOutput : public cli::Output {
       data.remove_prefix(static_cast<std::size_t>(r));
     }
   }
+  int terminalColumns() override {
+    if (!isatty(fd_)) return 0;
+    winsize ws{};
+    return ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+  }
 
  private:
   int fd_;
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
 
   fdInput in(0);
   fdOutput out(1), err(2);
-  cli::Env e{&in, &out, &err, [name] { return pipes::Dial(name); }, nullptr};
+  cli::Env e{&in, &out, &err, [name] { return pipes::Dial(name); }, nullptr,
+             nullptr};
   std::vector<std::string> args(argv + 1, argv + argc);
   return cli::Run(e, args);
 }
