@@ -1,0 +1,105 @@
+// Parse cost against input size for inputs built to provoke super-linear
+// work: deep nesting far beyond the limit, long lists, long runs of one
+// marker byte, unclosed HTML comments, long paragraphs of "[" lines. Each
+// input is generated at two sizes 10 times apart; a linear parser shows a
+// time ratio near 10.
+//
+//   markdown_bench_scaling [ROUNDS]
+//
+// ROUNDS (default 5) parses per size; the medians of processor time are
+// printed.
+#include <malloc.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/notes/markdown/block.h"
+
+namespace {
+
+using quill::markdown::parseBlocks;
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; i++) out += s;
+  return out;
+}
+
+struct shape {
+  const char* name;
+  size_t base;  // the smaller size; the larger is 10 times it
+  std::string (*make)(size_t n);
+};
+
+const shape shapes[] = {
+    {"nested quotes, one line of n '>'", 1000000,
+     [](size_t n) { return std::string(n, '>') + " x\n"; }},
+    {"n lines of 1000 nested '> '", 1000,
+     [](size_t n) { return repeat(repeat("> ", 1000) + "x\n", n); }},
+    {"nested lists, one line of n '- '", 1000000,
+     [](size_t n) { return repeat("- ", n) + "x\n"; }},
+    {"nested lists, n lines '1. - * + ' x 250", 1000,
+     [](size_t n) { return repeat(repeat("1. - * + ", 250) + "x\n", n); }},
+    {"n list items", 10000, [](size_t n) { return repeat("- item\n", n); }},
+    {"n loose ordered items", 10000, [](size_t n) { return repeat("1. item\n\n", n); }},
+    {"one line of n '`'", 1000000, [](size_t n) { return std::string(n, '`') + "\n"; }},
+    {"one line of n '`' then text", 1000000,
+     [](size_t n) { return std::string(n, '`') + " a\nb\n"; }},
+    {"n fence lines of 100 '`'", 10000,
+     [](size_t n) { return repeat(std::string(100, '`') + "\n", n); }},
+    {"n unclosed HTML comments", 10000, [](size_t n) { return repeat("<!-- a\n\n", n); }},
+    {"n unclosed comments with '>'", 10000, [](size_t n) { return repeat("<!-- a -> b\n", n); }},
+    {"paragraph of n '[a]: /u' lines", 10000, [](size_t n) { return repeat("[a]: /u\n", n); }},
+    {"paragraph of n '[a' lines", 10000, [](size_t n) { return repeat("[a\n", n); }},
+    {"paragraph of n '[a]:' lines", 10000, [](size_t n) { return "x\n" + repeat("[a]:\n", n); }},
+    {"n table rows", 10000, [](size_t n) { return "a|b\n-|-\n" + repeat("1|2\n", n); }},
+};
+
+// Processor time of this process: the machines these run on are shared, and
+// wall time there mostly measures the neighbours.
+double cpuMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// One untimed parse first, so that no size pays alone for the process
+// growing its heap.
+double medianMillis(const std::string& text, int rounds) {
+  parseBlocks(text, 0).reset();
+  std::vector<double> t;
+  for (int r = 0; r < rounds; r++) {
+    double t0 = cpuMillis();
+    parseBlocks(text, 0).reset();
+    t.push_back(cpuMillis() - t0);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keep freed heap memory in the process. Otherwise the allocator hands the
+  // large inputs' trees back to the kernel after every parse and the next
+  // round pays page faults for all of it again, while the small inputs'
+  // trees stay below the threshold: the ratio would measure that policy,
+  // not the parser.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (rounds < 1) rounds = 1;
+  std::printf("%-42s %10s %10s %10s %10s %6s\n", "input", "n", "ms", "10n", "ms", "ratio");
+  for (const shape& s : shapes) {
+    std::string small = s.make(s.base), large = s.make(s.base * 10);
+    double a = medianMillis(small, rounds), b = medianMillis(large, rounds);
+    std::printf("%-42s %10zu %10.2f %10zu %10.2f %6.1f\n", s.name, s.base, a, s.base * 10, b,
+                b / a);
+  }
+  return 0;
+}
