@@ -26,6 +26,14 @@ const struct command {
   int (*run)(app&, words args);
 } commands[] = {
     {"version", version},
+    {"status", [](app& a, words) { return a.status(); }},
+    {"peers", [](app& a, words args) { return a.peers(args); }},
+    {"clip", [](app& a, words args) { return a.clip(args); }},
+    {"file", [](app& a, words args) { return a.file(args); }},
+    {"inbox", [](app& a, words args) { return a.inbox(args); }},
+    {"transfers", [](app& a, words) { return a.transfers(); }},
+    {"settings", [](app& a, words args) { return a.settings(args); }},
+    {"doctor", [](app& a, words) { return a.doctor(); }},
     {"call", [](app& a, words args) { return a.raw(args); }},
     {"help", help},
     {"-h", help},

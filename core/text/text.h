@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -38,6 +39,9 @@ std::size_t countChars(std::string_view s);
 // `s` followed by blanks up to `width` characters ("%-Ns" with widths counted
 // in characters). A longer `s` is returned whole.
 std::string padRight(std::string_view s, std::size_t width);
+
+// The parts with `sep` between each two.
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
 
 // The quoted form used in messages: `s` between double quotes; a quote or a
 // backslash gets a backslash before it; printable characters (letters, marks,

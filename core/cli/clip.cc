@@ -1,0 +1,92 @@
+// The `clip send` command: text from the command line or standard input to
+// the service, for one device or for whichever the service chooses.
+#include <optional>
+
+#include "core/cli/app.h"
+#include "core/text/text.h"
+
+namespace cli {
+
+namespace {
+
+// Standard input is read up to this many bytes; the rest is neither read nor
+// sent.
+constexpr std::size_t stdinLimit = 1 << 20;
+
+std::expected<std::string, plainError> readInput(Input& in) {
+  std::string s(stdinLimit, '\0');
+  std::size_t n = 0;
+  while (n < stdinLimit) {
+    auto got = in.read(s.data() + n, stdinLimit - n);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    n += *got;
+  }
+  s.resize(n);
+  return s;
+}
+
+bool blank(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    text::rune r = text::decode(s, i);
+    if (!r.valid || !text::isWhiteSpace(r.cp)) return false;
+    i += r.len;
+  }
+  return true;
+}
+
+}  // namespace
+
+int app::clip(std::span<const std::string> args) {
+  if (args.empty() || args[0] != "send") return usage("clip: expected 'send'");
+
+  std::string to;
+  std::optional<std::string> given;
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    const std::string& opt = args[i];
+    if (opt != "--to" && opt != "--text")
+      return usage("clip send: unexpected " + opt);
+    if (i + 1 == args.size()) return usage(opt + " needs a value");
+    if (opt == "--to")
+      to = args[i + 1];
+    else
+      given = args[i + 1];
+  }
+
+  std::string body;
+  if (given) {
+    body = std::move(*given);
+  } else {
+    auto read = readInput(*env.Stdin);
+    if (!read) return fail(read.error());
+    body = std::move(*read);
+  }
+  if (blank(body)) return usage("nothing to send");
+  if (!text::validUTF8(body)) return usage("the text is not valid UTF-8");
+
+  json::Object params{{"text", body}};
+  if (!to.empty()) {
+    auto id = resolvePeer(to);
+    if (!id) return fail(id.error());
+    params["to"] = json::Array{*id};
+  }
+  auto raw = call("clip.send", params);
+  if (!raw) return fail(raw.error());
+  if (emit(*raw)) return 0;
+
+  struct receiver {
+    std::string name;
+  };
+  std::vector<receiver> sent;
+  (void)json::decode(*raw,
+                     {{"sent", json::list(sent, [](receiver& r) {
+                         return json::Fields{{"name", &r.name}};
+                       })}},
+                     json::Mode::Lenient);
+  std::vector<std::string> names;
+  for (const receiver& r : sent) names.push_back(r.name);
+  out("sent to " + text::join(names, ", ") + "\n");
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,238 @@
+// The `file` command: offering files to a device (`file send`, optionally
+// waiting until the transfers end) and answering or stopping a transfer
+// (`file accept`, `file reject`, `file cancel`).
+#include "core/cli/file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "core/cli/app.h"
+#include "core/text/text.h"
+
+namespace cli {
+
+std::string human(std::int64_t n) {
+  char buf[40];
+  if (n >= std::int64_t{1} << 30)
+    std::snprintf(buf, sizeof buf, "%.1fG", static_cast<double>(n) / (1 << 30));
+  else if (n >= 1 << 20)
+    std::snprintf(buf, sizeof buf, "%.1fM", static_cast<double>(n) / (1 << 20));
+  else if (n >= 1 << 10)
+    std::snprintf(buf, sizeof buf, "%.1fK", static_cast<double>(n) / (1 << 10));
+  else
+    std::snprintf(buf, sizeof buf, "%lldB", static_cast<long long>(n));
+  return buf;
+}
+
+namespace {
+
+constexpr std::int64_t pollEvery = 500'000'000;                // ns
+constexpr std::int64_t waitAtMost = 25LL * 3600 * 1'000'000'000;  // ns
+
+// The live progress line of `file send --wait` when standard error is a
+// terminal: each poll redraws it in place with a carriage return, and it is
+// erased before any message line and at the end, so what remains on the
+// screen is exactly what a pipe would have received. It uses no escape
+// sequences and no colour, so it suits any terminal, TERM=dumb included.
+class progressLine {
+ public:
+  progressLine(Output& o, bool on) : out_(o), columns_(on ? o.terminalColumns() : 0) {}
+
+  void draw(const std::vector<const transferInfo*>& running) {
+    if (columns_ <= 0) return;
+    std::string line;
+    for (const transferInfo* t : running) {
+      if (!line.empty()) line += "  ";
+      line += printable(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) +
+              " " + std::to_string(percent(*t)) + "%";
+    }
+    line = clip(line, static_cast<std::size_t>(columns_ - 1));
+    std::string s = blank();
+    s += line;
+    out_.write(s);
+    shown_ = text::countChars(line);
+  }
+
+  void erase() {
+    if (shown_) out_.write(blank());
+    shown_ = 0;
+  }
+
+ private:
+  std::string blank() const {
+    return shown_ ? "\r" + std::string(shown_, ' ') + "\r" : "";
+  }
+
+  static int percent(const transferInfo& t) {
+    if (t.Size <= 0) return 0;
+    return static_cast<int>(100.0 * static_cast<double>(t.Offset) /
+                            static_cast<double>(t.Size));
+  }
+
+  // A file name comes from the other device: its control characters must
+  // not reach the terminal as commands.
+  static std::string printable(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+      text::rune r = text::decode(s, i);
+      if (!r.valid || r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0))
+        out += '?';
+      else
+        out.append(s.substr(i, r.len));
+      i += r.len;
+    }
+    return out;
+  }
+
+  // The first `n` characters of `s`, so the line never wraps.
+  static std::string clip(const std::string& s, std::size_t n) {
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < n && end < s.size(); k++)
+      end += text::decode(s, end).len;
+    return s.substr(0, end);
+  }
+
+  Output& out_;
+  int columns_;
+  std::size_t shown_ = 0;  // characters of the line on screen
+};
+
+// Polls the service until every offered transfer has ended, or for at most
+// 25 hours. Only the last poll decides the status: 0 when every transfer is
+// done; 7 for one rejected or cancelled and 5 for one failed with a hash
+// mismatch, the later in offer order winning between those two; otherwise 1
+// for one that failed or expired, and 1 when time runs out.
+int waitTransfers(app& a, const std::vector<std::string>& ids) {
+  const std::int64_t deadline = a.env.Now() + waitAtMost;
+  progressLine bar(*a.env.Stderr, !a.json);
+  for (;;) {
+    if (a.env.Now() >= deadline) {
+      bar.erase();
+      return 1;
+    }
+    auto raw = a.call("transfers.list", json::Object{{"limit", 200}});
+    if (!raw) {
+      bar.erase();
+      return a.fail(raw.error());
+    }
+    std::vector<transferInfo> list;
+    (void)json::decode(*raw, {{"transfers", json::list(list, transferFields)}},
+                       json::Mode::Lenient);
+    std::map<std::string_view, const transferInfo*> byID;
+    for (const transferInfo& t : list) byID[t.ID] = &t;
+
+    int outcome = 0;
+    bool running = false;
+    std::vector<const transferInfo*> moving;
+    for (const std::string& id : ids) {
+      auto found = byID.find(id);
+      if (found == byID.end()) {
+        running = true;
+        continue;
+      }
+      const transferInfo& t = *found->second;
+      if (t.State == "done") continue;
+      if (t.State == "rejected" || t.State == "cancelled") {
+        bar.erase();
+        a.err("quillctl: " + t.Name + " was " + t.State + "\n");
+        outcome = 7;
+      } else if (t.State == "failed" || t.State == "expired") {
+        bar.erase();
+        a.err("quillctl: " + t.Name + " " + t.State + " " + t.Error + "\n");
+        if (t.Error == "HASH_MISMATCH")
+          outcome = 5;
+        else if (outcome == 0)
+          outcome = 1;
+      } else {
+        running = true;
+        moving.push_back(&t);
+      }
+    }
+    if (!running) {
+      bar.erase();
+      return outcome;
+    }
+    bar.draw(moving);
+    a.env.Sleep(pollEvery);
+  }
+}
+
+// The absolute, clean form of `p` against the current directory: no "." or
+// ".." parts, no doubled or trailing separators.
+std::expected<std::string, plainError> absolutePath(const std::string& p) {
+  std::filesystem::path path(p);
+  if (path.is_relative()) {
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return std::unexpected(plainError{"cannot make " + p + " absolute: " + ec.message()});
+    path = cwd / path;
+  }
+  std::string s = path.lexically_normal().string();
+  if (s.size() > 1 && s.ends_with('/')) s.pop_back();
+  return s;
+}
+
+bool regularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+int fileSend(app& a, std::span<const std::string> args) {
+  std::string to;
+  bool wait = false;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < args.size(); i++) {
+    if (args[i] == "--to") {
+      if (i + 1 == args.size()) return a.usage("--to needs a value");
+      to = args[++i];
+    } else if (args[i] == "--wait") {
+      wait = true;
+    } else {
+      paths.push_back(args[i]);
+    }
+  }
+  if (paths.empty()) return a.usage("file send needs at least one path");
+
+  auto id = a.resolvePeer(to);
+  if (!id) return a.fail(id.error());
+
+  std::vector<std::string> offered;
+  for (const std::string& typed : paths) {
+    auto abs = absolutePath(typed);
+    if (!abs) return a.fail(abs.error());
+    // The service opens the file itself; here it only has to be one.
+    if (!regularFile(*abs)) {
+      a.err("quillctl: " + typed + " is not a readable file\n");
+      return 2;
+    }
+    auto raw = a.call("file.offer", json::Object{{"path", *abs}, {"to", *id}});
+    if (!raw) return a.fail(raw.error());
+    std::string transferID;
+    (void)json::decode(*raw, {{"transfer_id", &transferID}}, json::Mode::Lenient);
+    offered.push_back(transferID);
+    if (!a.emit(*raw)) a.out("offered " + typed + " as " + transferID + "\n");
+  }
+  return wait ? waitTransfers(a, offered) : 0;
+}
+
+}  // namespace
+
+int app::file(std::span<const std::string> args) {
+  if (args.empty()) return usage("file: expected send, accept, reject or cancel");
+  const std::string& sub = args[0];
+  if (sub == "send") return fileSend(*this, args.subspan(1));
+  if (sub == "accept") {
+    if (args.size() == 1) return usage("file accept ID");
+    if (args.size() > 2)
+      return usage("file accept: unexpected " + args[2] +
+                   " (the file goes to the download folder set in Quillmere)");
+  } else if (sub == "reject" || sub == "cancel") {
+    if (args.size() != 2) return usage("file " + sub + " ID");
+  } else {
+    return usage("file: unknown subcommand " + sub);
+  }
+  return simple("file." + sub, json::Object{{"transfer_id", args[1]}}, sub + "ed");
+}
+
+}  // namespace cli
