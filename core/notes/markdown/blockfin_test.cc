@@ -9,18 +9,6 @@
 namespace quill::markdown {
 namespace {
 
-struct treeCase {
-  std::string text;
-  std::string want;
-};
-
-void expectTrees(const std::vector<treeCase>& cases) {
-  for (const auto& c : cases) {
-    auto doc = parseBlocks(c.text, 0);
-    EXPECT_EQ(dumpTree(*doc), c.want) << "input: " << c.text;
-  }
-}
-
 TEST(FinalizeList, TightAndLoose) {
   expectTrees({
       {"- a\n- b", R"(list(- tight){item{para["a"]} item{para["b"]}})"},

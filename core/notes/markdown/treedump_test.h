@@ -1,9 +1,12 @@
-// A compact text form of a block tree for tests: one token per block, leaf
-// lines in quotes, children in braces. For example «> a» then «b» gives
-// quote{para["a" "b"]}.
+// A compact text form of a block tree for tests, and a table-driven check
+// built on it. One token per block, leaf lines in quotes, children in braces:
+// «> a» then «b» gives quote{para["a" "b"]}.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 #include "core/notes/markdown/block.h"
 
@@ -86,6 +89,19 @@ inline std::string dumpTree(const node& doc) {
   std::string out;
   dumpNode(doc, out);
   return out;
+}
+
+// A text and the dump of its tree, parsed at depth 0.
+struct treeCase {
+  std::string text;
+  std::string want;
+};
+
+inline void expectTrees(const std::vector<treeCase>& cases) {
+  for (const auto& c : cases) {
+    auto doc = parseBlocks(c.text, 0);
+    EXPECT_EQ(dumpTree(*doc), c.want) << "input: " << c.text;
+  }
 }
 
 }  // namespace quill::markdown
