@@ -36,6 +36,17 @@ struct stringOutput : cli::Output {
   int terminalColumns() override { return columns; }
 };
 
+// A reply line that carries `result` (JSON text).
+inline std::string ok(std::string_view result) {
+  return R"({"ok":true,"result":)" + std::string(result) + "}\n";
+}
+
+// A reply line that reports the service error `code` with `message`.
+inline std::string failed(std::string_view code, std::string_view message) {
+  return R"({"ok":false,"error":{"code":")" + std::string(code) +
+         R"(","message":")" + std::string(message) + "\"}}\n";
+}
+
 // Runs Run() with fake streams and a fake service. Fill the public fields
 // that describe the service, call run(), then inspect what was recorded.
 struct harness {

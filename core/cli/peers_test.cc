@@ -4,9 +4,7 @@
 
 namespace {
 
-std::string ok(const std::string& result) {
-  return R"({"ok":true,"result":)" + result + "}\n";
-}
+using clitest::ok;
 
 std::string device(const std::string& id, const std::string& name,
                    const std::string& state) {
