@@ -1,0 +1,92 @@
+// Autolinks and raw inline HTML: what starts at a "<" and how far it reaches.
+// Tags and autolinks go through four anchored patterns; comments, processing
+// instructions, CDATA sections and declarations are found by searching for
+// their end, at most once per parse for each sort that never ends.
+#include <re2/re2.h>
+
+#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/inlparser.h"
+
+namespace quill::markdown {
+
+// The patterns work on bytes: invalid UTF-8 must not stop a match.
+static RE2::Options byteOptions() {
+  RE2::Options o;
+  o.set_encoding(RE2::Options::EncodingLatin1);
+  return o;
+}
+
+static const RE2 uriAutolink(R"re(^<[A-Za-z][A-Za-z0-9.+-]{1,31}:[^\x00-\x20<>]*>)re",
+                             byteOptions());
+static const RE2 emailAutolink(
+    R"re(^<[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*>)re",
+    byteOptions());
+static const RE2 openTag(
+    R"re(^<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>)re",
+    byteOptions());
+static const RE2 closingTag(R"re(^</[A-Za-z][A-Za-z0-9-]*\s*>)re", byteOptions());
+
+// Length of the match of re at the start of s; 0 when it does not match.
+static size_t matchLength(const RE2& re, std::string_view s) {
+  re2::StringPiece m;
+  if (!re.Match(s, 0, s.size(), RE2::ANCHOR_START, &m, 1)) return 0;
+  return m.size();
+}
+
+static bool isASCIIAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Length of a construct that opens with the `open` bytes of s and ends with
+// the first `close` after them; 0 when there is none, which also sets
+// *never so that later openers of that sort fail without searching.
+static size_t untilEnd(std::string_view s, std::string_view open, std::string_view close,
+                       bool* never) {
+  if (*never) return 0;
+  size_t k = s.find(close, open.size());
+  if (k == std::string_view::npos) {
+    *never = true;
+    return 0;
+  }
+  return k + close.size();
+}
+
+inlParser::angled inlParser::angle(size_t at) {
+  std::string_view s = input.substr(at);
+  if (s.size() < 2) return {at, nullptr};
+  size_t length = 0;
+  inl* node = nullptr;
+  char second = s[1];
+  if (isASCIIAlpha(second)) {
+    if ((length = matchLength(uriAutolink, s))) {
+      node = newNode(inlAutolink);
+      node->aux = store.newAux();
+      node->aux->dest = s.substr(1, length - 2);
+    } else if ((length = matchLength(emailAutolink, s))) {
+      node = newNode(inlAutolink);
+      node->aux = store.newAux();
+      node->aux->dest = store.keep("mailto:" + std::string(s.substr(1, length - 2)));
+    } else {
+      length = matchLength(openTag, s);
+    }
+  } else if (second == '/') {
+    length = matchLength(closingTag, s);
+  } else if (second == '!') {
+    if (s.starts_with("<!-->"))
+      length = 5;
+    else if (s.starts_with("<!--->"))
+      length = 6;
+    else if (s.starts_with("<!--"))
+      length = untilEnd(s, "<!--", "-->", &noCommentEnd);
+    else if (s.starts_with("<![CDATA["))
+      length = untilEnd(s, "<![CDATA[", "]]>", &noCDATAEnd);
+    else if (s.size() >= 3 && isASCIIAlpha(s[2]))
+      length = untilEnd(s, "<!", ">", &noDeclEnd);
+  } else if (second == '?') {
+    length = untilEnd(s, "<?", "?>", &noPIEnd);
+  }
+  if (length == 0) return {at, nullptr};
+  if (!node) node = newNode(inlHTML);
+  node->src = s.substr(0, length);
+  return {at + length, node};
+}
+
+}  // namespace quill::markdown

@@ -1,0 +1,148 @@
+// The inline level of the notes Markdown parser: turns the inline text of one
+// paragraph, heading or table cell (lines joined with LF) into a tree of
+// inline nodes: text, code spans, raw HTML, autolinks, emphasis, strong
+// emphasis, strikethrough, inline links, images and line breaks.
+//
+// The dialect has no reference links and no entity references, and nothing is
+// decoded: backslash escapes are recognised but stay in the text, and every
+// node keeps the exact piece of input it came from, so that the canonical
+// writer (inlineemit.h) can re-emit source text. No input is rejected.
+//
+// Nodes refer into the input: a tree is valid while its input is. Containers
+// nest at most maxInlineDepth deep; deeper text is parsed again without
+// emphasis, links and images.
+//
+//   inlTree t = parseInlines("*a* [b](c)", false);
+//   for (const inl* n : t.nodes()) ...
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill::markdown {
+
+enum inlKind : uint8_t {
+  inlText = 0,       // src: the text as typed, backslash escapes included
+  inlCode = 1,       // src: the whole span with its backtick runs; codeText()
+  inlHTML = 2,       // src: the raw HTML
+  inlAutolink = 3,   // src: "<...>" whole; destRaw(): the target
+  inlEmph = 4,       // container; marker '*' or '_', n 1
+  inlStrong = 5,     // container; marker '*' or '_', n 2
+  inlStrike = 6,     // container; marker '~', n 1 or 2
+  inlLink = 7,       // container; destRaw(), titleRaw(), tailSrc()
+  inlImage = 8,      // container; as a link
+  inlHardBreak = 9,  // n 1: backslash before LF; n 2: trailing spaces
+  inlSoftBreak = 10,
+};
+
+// Containers (emphasis, links) nested deeper than this make the parser start
+// again in flat mode.
+constexpr int maxInlineDepth = 16;
+
+// Extra texts of code spans, autolinks, links and images.
+struct inlAux {
+  std::string_view text;   // code span: its content, normalised
+  std::string_view dest;   // autolink, link, image: the target as typed
+  std::string_view title;  // link, image: the title without its delimiters
+  std::string_view tail;   // link, image: "(...)" exactly as typed
+};
+
+struct inl {
+  inlKind kind;
+  uint8_t marker;   // emphasis kinds: '*', '_' or '~'
+  bool multiline;   // code span whose content held a line feed
+  int8_t n;         // emphasis kinds: delimiters on each side; hard break form
+  int16_t depth;    // 0 without children; a container: 1 + deepest child
+  std::string_view src;
+  inlAux* aux;
+  inl* prev;
+  inl* next;
+  inl* first;  // children while the tree is built; cleared when finished
+  inl* last;
+  std::span<inl* const> kids;
+
+  std::string_view codeText() const { return aux ? aux->text : std::string_view(); }
+  std::string_view destRaw() const { return aux ? aux->dest : std::string_view(); }
+  std::string_view titleRaw() const { return aux ? aux->title : std::string_view(); }
+  std::string_view tailSrc() const { return aux ? aux->tail : std::string_view(); }
+};
+
+// Hands out zeroed objects from chunks that grow from First up to Max
+// objects; objects stay at a fixed address for the life of the pool.
+template <typename T, size_t First, size_t Max>
+class pool {
+ public:
+  T* take() {
+    if (used_ == chunk_) refill();
+    return &chunks_.back()[used_++];
+  }
+  // Objects handed out so far.
+  size_t taken() const { return taken_ + used_; }
+
+ private:
+  void refill() {
+    taken_ += used_;
+    chunk_ = chunk_ == 0 ? First : (chunk_ < Max ? chunk_ * 2 : chunk_);
+    chunks_.push_back(std::make_unique<T[]>(chunk_));
+    used_ = 0;
+  }
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t chunk_ = 0;
+  size_t used_ = 0;
+  size_t taken_ = 0;
+};
+
+// The storage of one parsed tree: nodes, their extra texts, the children
+// lists and the few texts that had to be rewritten.
+struct inlStore {
+  pool<inl, 4, 256> nodePool;
+  pool<inlAux, 4, 256> auxPool;
+  std::unique_ptr<inl*[]> kidSlots;
+  size_t kidsUsed = 0;
+  std::vector<std::unique_ptr<std::string>> texts;
+
+  inl* newNode(inlKind kind) {
+    inl* n = nodePool.take();
+    n->kind = kind;
+    return n;
+  }
+  inlAux* newAux() { return auxPool.take(); }
+  // Keeps s for the life of the tree and returns a view of it.
+  std::string_view keep(std::string s);
+};
+
+// A parsed inline text: the top-level nodes and the storage they live in.
+class inlTree {
+ public:
+  std::span<inl* const> nodes() const { return root_ ? root_->kids : std::span<inl* const>(); }
+
+ private:
+  friend struct inlParser;
+  inlStore store_;
+  inl* root_ = nullptr;
+};
+
+// Parses input as inline text. cell selects table-cell mode, in which "\|"
+// inside a code span stands for "|".
+inlTree parseInlines(std::string_view input, bool cell);
+
+// Whether the run input[start, end) of c ('*', '_' or '~') may open or close
+// emphasis, by the Unicode character on either side (invalid UTF-8 counts as
+// U+FFFD, a symbol).
+struct flanks {
+  bool canOpen;
+  bool canClose;
+};
+flanks flanking(std::string_view input, size_t start, size_t end, char c);
+
+// Character classes for flanking: Zs and ASCII white space; P, S and ASCII
+// punctuation.
+bool isUniSpace(char32_t ch);
+bool isUniPunct(char32_t ch);
+
+}  // namespace quill::markdown

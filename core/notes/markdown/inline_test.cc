@@ -1,0 +1,302 @@
+#include "core/notes/markdown/inline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/notes/markdown/inlparser.h"
+
+namespace quill::markdown {
+namespace {
+
+// A compact picture of a tree: every field the parser sets, so a wrong
+// marker, count, destination or nesting shows.
+std::string show(std::span<inl* const> nodes) {
+  std::string out;
+  for (const inl* n : nodes) {
+    if (!out.empty()) out += ' ';
+    switch (n->kind) {
+      case inlText:
+        out += "'" + std::string(n->src) + "'";
+        break;
+      case inlCode:
+        out += "code[" + std::string(n->codeText()) + "]" + (n->multiline ? "+ml" : "");
+        break;
+      case inlHTML:
+        out += "html[" + std::string(n->src) + "]";
+        break;
+      case inlAutolink:
+        out += "auto[" + std::string(n->destRaw()) + "]";
+        break;
+      case inlEmph:
+      case inlStrong:
+      case inlStrike:
+        out += n->kind == inlEmph ? "em" : n->kind == inlStrong ? "strong" : "strike";
+        out += static_cast<char>(n->marker) + std::to_string(n->n) + "(" + show(n->kids) + ")";
+        break;
+      case inlLink:
+      case inlImage:
+        out += n->kind == inlLink ? "link[" : "img[";
+        out += std::string(n->destRaw()) + "|" + std::string(n->titleRaw()) + "|" +
+               std::string(n->tailSrc()) + "](" + show(n->kids) + ")";
+        break;
+      case inlHardBreak:
+        out += "hard" + std::to_string(n->n);
+        break;
+      case inlSoftBreak:
+        out += "soft";
+        break;
+    }
+  }
+  return out;
+}
+
+std::string parsed(std::string_view s, bool cell = false) {
+  return show(parseInlines(s, cell).nodes());
+}
+
+struct inlCase {
+  const char* in;
+  const char* want;
+};
+
+void runCases(std::initializer_list<inlCase> cases, bool cell = false) {
+  for (const inlCase& c : cases) EXPECT_EQ(parsed(c.in, cell), c.want) << "input: " << c.in;
+}
+
+TEST(ParseInlines, BreaksAndText) {
+  runCases({
+      {"", ""},
+      {"abc", "'abc'"},
+      {"a  \nb", "'a' hard2 'b'"},
+      {"a \nb", "'a' soft 'b'"},
+      {"a\t\t\nb", "'a' soft 'b'"},
+      {"a \t \nb", "'a' soft 'b'"},
+      {"a\n   b", "'a' soft 'b'"},
+      {"a\\\n  b", "'a' hard1 'b'"},
+      {"a\\", "'a\\'"},
+      {"\\*a\\*", "'\\*a\\*'"},
+      {"a\\b", "'a\\b'"},
+      {"&amp; x", "'&amp; x'"},
+  });
+}
+
+TEST(ParseInlines, CodeSpans) {
+  runCases({
+      {"``a`", "'``a`'"},
+      {"` a `", "code[a]"},
+      {"`  `", "code[  ]"},
+      {"` `` `", "code[``]"},
+      {"`a\nb`", "code[a b]+ml"},
+      {"x `a` y", "'x ' code[a] ' y'"},
+      {"``a``b`", "code[a] 'b`'"},
+      {"`a\\`b`", "code[a\\] 'b`'"},
+      {"\\``a`", "'\\`' code[a]"},
+      {"`a\\|b`", "code[a\\|b]"},
+      {"`*a*`", "code[*a*]"},
+  });
+  runCases({{"`a\\|b`", "code[a|b]"}, {"`a\nb\\|`", "code[a b|]+ml"}}, true);
+}
+
+TEST(ParseInlines, Emphasis) {
+  runCases({
+      {"*a*", "em*1('a')"},
+      {"__a__", "strong_2('a')"},
+      {"***a***", "em*1(strong*2('a'))"},
+      {"*a**", "em*1('a') '*'"},
+      {"**a*", "'*' em*1('a')"},
+      {"*foo**bar*", "em*1('foo' '**' 'bar')"},
+      {"*foo**bar**baz*", "em*1('foo' strong*2('bar') 'baz')"},
+      {"snake_case_word", "'snake_case_word'"},
+      {"~a~", "strike~1('a')"},
+      {"~~a~~", "strike~2('a')"},
+      {"~a~~", "'~' 'a' '~~'"},
+      {"~~~a~~~", "'~~~a~~~'"},
+      {"* a *", "'* a *'"},
+      {"a*\"b\"*", "'a' '*' '\"b\"' '*'"},
+      {"*(a)*", "em*1('(a)')"},
+      {"_a_b", "'_' 'a_b'"},
+      {"\xC2\xA0*a*", "'\xC2\xA0' em*1('a')"},
+      {"a*\xE2\x80\x9C" "b*", "'a' '*' '\xE2\x80\x9C" "b' '*'"},
+      {"\xFF*a*\xFF", "'\xFF' em*1('a') '\xFF'"},
+      {"*a\n*", "'*' 'a' soft '*'"},
+  });
+}
+
+TEST(ParseInlines, AutolinksAndHTML) {
+  runCases({
+      {"<ab:cd>", "auto[ab:cd]"},
+      {"<a:b>", "'<a:b>'"},
+      {"<me@example.com>", "auto[mailto:me@example.com]"},
+      {"<b>", "html[<b>]"},
+      {"<b class='x'>", "html[<b class='x'>]"},
+      {"<br/>", "html[<br/>]"},
+      {"</b >", "html[</b >]"},
+      {"<1>", "'<1>'"},
+      {"<b", "'<b'"},
+      {"<!-->", "html[<!-->]"},
+      {"<!--->", "html[<!--->]"},
+      {"<!-- a -- b -->", "html[<!-- a -- b -->]"},
+      {"<!---->", "html[<!---->]"},
+      {"<!-- open <!-- x -->", "html[<!-- open <!-- x -->]"},
+      {"<!-- a <!-- b", "'<!-- a <!-- b'"},
+      {"<?x ?>", "html[<?x ?>]"},
+      {"<!DOCTYPE html>", "html[<!DOCTYPE html>]"},
+      {"<![CDATA[ x ]]>", "html[<![CDATA[ x ]]>]"},
+      {"<a\nhref=\"x\">", "html[<a\nhref=\"x\">]"},
+      {"<http://a\xFF>", "auto[http://a\xFF]"},
+  });
+}
+
+TEST(ParseInlines, Links) {
+  runCases({
+      {"[a](b)", "link[b||(b)]('a')"},
+      {"[a]( b 'c' )", "link[b|c|( b 'c' )]('a')"},
+      {"[a]()", "link[||()]('a')"},
+      {"[a](<>)", "link[<>||(<>)]('a')"},
+      {"[a] (b)", "'[' 'a' '] (b)'"},
+      {"[a]", "'[' 'a' ']'"},
+      {"[^x]", "'[' '^x' ']'"},
+      {"[a](b 'c')x", "link[b|c|(b 'c')]('a') 'x'"},
+      {"[a](b 'c' d)", "'[' 'a' '](b 'c' d)'"},
+      {"[a [b](c)](d)", "'[' 'a ' link[c||(c)]('b') '](d)'"},
+      {"![a [b](c)](d)", "img[d||(d)]('a ' link[c||(c)]('b'))"},
+      {"[x [a](b) ] [c](d)", "'[' 'x ' link[b||(b)]('a') ' ' '] ' link[d||(d)]('c')"},
+      {"[*a](b)*", "link[b||(b)]('*' 'a') '*'"},
+      {"*[a*](b)", "'*' link[b||(b)]('a' '*')"},
+      {"[a\nb](c)", "link[c||(c)]('a' soft 'b')"},
+      {"[a](\nb)", "link[b||(\nb)]('a')"},
+      {"[a](b\n\"t\")", "link[b|t|(b\n\"t\")]('a')"},
+      {"![a](b)", "img[b||(b)]('a')"},
+      {"!a", "'!a'"},
+      {"[a](<b c>)", "link[<b c>||(<b c>)]('a')"},
+      {"[`]`](x)", "link[x||(x)](code[]])"},
+  });
+}
+
+// Sixteen nested containers are parsed normally; seventeen come back flat,
+// with code spans, autolinks, raw HTML and breaks still recognised.
+TEST(ParseInlines, NestingLimit) {
+  auto nested = [](int depth, std::string inner) {
+    for (int i = 0; i < depth; i++) inner = "![" + inner + "](u)";
+    return inner;
+  };
+  inlTree ok = parseInlines(nested(16, "a"), false);
+  ASSERT_EQ(ok.nodes().size(), 1u);
+  EXPECT_EQ(ok.nodes()[0]->depth, 16);
+
+  std::string deep = nested(17, "`c` <b> <xy:z> a  \nb");
+  inlTree flat = parseInlines(deep, false);
+  for (const inl* n : flat.nodes()) {
+    EXPECT_TRUE(n->kids.empty());
+    EXPECT_TRUE(n->kind <= inlAutolink || n->kind >= inlHardBreak) << n->kind;
+  }
+  std::string shown = show(flat.nodes());
+  EXPECT_NE(shown.find("code[c]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("html[<b>]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("auto[xy:z]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("hard2"), std::string::npos) << shown;
+
+  auto emph = [](int depth) {
+    std::string inner = "a";
+    for (int i = 0; i < depth; i++) inner = "*b " + inner + " c*";
+    return inner;
+  };
+  EXPECT_EQ(parseInlines(emph(16), false).nodes()[0]->depth, 16);
+  inlTree e = parseInlines(emph(17), false);
+  ASSERT_EQ(e.nodes().size(), 1u);
+  EXPECT_EQ(e.nodes()[0]->kind, inlText);
+}
+
+TEST(ParseInlines, Flanking) {
+  struct fcase {
+    const char* text;
+    size_t start, end;
+    char c;
+    bool open, close;
+  };
+  const fcase cases[] = {
+      {"*a", 0, 1, '*', true, false},
+      {"a*", 1, 2, '*', false, true},
+      {"a*b", 1, 2, '*', true, true},
+      {"a_b", 1, 2, '_', false, false},
+      {"(_a", 1, 2, '_', true, false},
+      {"a_)", 1, 2, '_', false, true},
+      {"\xE3\x80\x80*a", 3, 4, '*', true, false},  // U+3000 is Zs
+      {"a*\xE2\x82\xAC", 1, 2, '*', false, true},  // U+20AC is Sc
+      {"\xFF*a", 1, 2, '*', true, false},          // invalid byte: U+FFFD
+      {"\x80\x80\x80\x80*a", 4, 5, '*', true, false},
+  };
+  for (const fcase& c : cases) {
+    flanks f = flanking(c.text, c.start, c.end, c.c);
+    EXPECT_EQ(f.canOpen, c.open) << c.text;
+    EXPECT_EQ(f.canClose, c.close) << c.text;
+  }
+}
+
+TEST(ParseLinkTail, Pieces) {
+  struct tcase {
+    const char* in;
+    bool ok;
+    size_t end;
+    const char* dest;
+    const char* title;
+  };
+  const tcase cases[] = {
+      {"(b)", true, 3, "b", ""},
+      {"( b 'c' )x", true, 9, "b", "c"},
+      {"()", true, 2, "", ""},
+      {"(  )", true, 4, "", ""},
+      {"(b 'c' d)", false, 0, "", ""},
+      {"(b 'c'd)", false, 0, "", ""},
+      {"(b'c')", true, 6, "b'c'", ""},
+      {"(<a b>)", true, 7, "<a b>", ""},
+      {"(", false, 0, "", ""},
+      {"(b", false, 0, "", ""},
+      {"(\n\nb)", false, 0, "", ""},
+  };
+  for (const tcase& c : cases) {
+    std::optional<linkTail> t = parseLinkTail(c.in, 0);
+    ASSERT_EQ(t.has_value(), c.ok) << c.in;
+    if (!t) continue;
+    EXPECT_EQ(t->end, c.end) << c.in;
+    EXPECT_EQ(t->dest, c.dest) << c.in;
+    EXPECT_EQ(t->title, c.title) << c.in;
+  }
+}
+
+// Nodes keep their address while the pools grow, and a moved tree still
+// points at the same nodes.
+TEST(InlPools, StableNodes) {
+  inlStore store;
+  std::vector<inl*> got;
+  for (int i = 0; i < 2000; i++) {
+    inl* n = store.newNode(inlText);
+    n->depth = static_cast<int16_t>(i);
+    got.push_back(n);
+  }
+  for (int i = 0; i < 2000; i++) EXPECT_EQ(got[i]->depth, i);
+  EXPECT_EQ(store.nodePool.taken(), 2000u);
+
+  std::string text;
+  for (int i = 0; i < 500; i++) text += "*a* ";
+  inlTree t = parseInlines(text, false);
+  std::vector<const inl*> before(t.nodes().begin(), t.nodes().end());
+  inlTree moved = std::move(t);
+  ASSERT_EQ(moved.nodes().size(), before.size());
+  for (size_t i = 0; i < before.size(); i++) EXPECT_EQ(moved.nodes()[i], before[i]);
+  EXPECT_EQ(show(moved.nodes()).substr(0, 17), "em*1('a') ' ' em*");
+}
+
+TEST(ParseInlines, SiblingLinksAfterFinish) {
+  inlTree t = parseInlines("a *b* c", false);
+  auto nodes = t.nodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0]->next, nodes[1]);
+  EXPECT_EQ(nodes[2]->prev, nodes[1]);
+  EXPECT_EQ(nodes[1]->first, nullptr);
+  EXPECT_EQ(nodes[1]->depth, 1);
+}
+
+}  // namespace
+}  // namespace quill::markdown
