@@ -61,6 +61,25 @@ TEST(FinalizePara, TextAfterDefinitionsStaysWhole) {
   });
 }
 
+TEST(StartsAsParagraph, OneParagraphOnly) {
+  struct Case {
+    std::string_view text;
+    int64_t depth;
+    bool want;
+  } cases[] = {
+      {"bar", 0, true},
+      {"2) x", 0, false},
+      {"# x", 0, false},
+      {"", 0, false},
+      {"    x", 0, false},
+      {"[a]: /u", 0, false},
+      {"> x", 0, false},
+      {"> x", 16, true},  // no room left for a quote
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(startsAsParagraph(c.text, c.depth), c.want) << c.text << " at " << c.depth;
+}
+
 TEST(ExtractRefDefs, SplitsLeadingDefinitions) {
   struct Case {
     lineList lines;
