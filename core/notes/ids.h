@@ -7,22 +7,20 @@
 
 namespace quill::notes {
 
-using proto::Pattern;
-
 // A device id: "dev_" and 26 lower-case base32 characters (a-z, 2-7).
-const Pattern& DeviceID();
+const proto::Pattern& DeviceID();
 
 // A note id: "nt_" and 26 lower-case base32 characters.
-const Pattern& NoteID();
+const proto::Pattern& NoteID();
 
 // A revision id: "r_" and 32 lower-case hexadecimal digits (16 bytes).
-const Pattern& RevisionID();
+const proto::Pattern& RevisionID();
 
 // A blob's name: its SHA-256 value as 64 lower-case hexadecimal digits.
-const Pattern& BlobName();
+const proto::Pattern& BlobName();
 
 // "blob:" and 64 lower-case hexadecimal digits, anywhere in a text; group 1
 // is the digits. When more hexadecimal digits follow, the first 64 count.
-const Pattern& BlobRef();
+const proto::Pattern& BlobRef();
 
 }  // namespace quill::notes

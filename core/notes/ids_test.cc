@@ -15,7 +15,7 @@ const std::string hex64 = hex32 + hex32;
 TEST(NotesIDs, Table) {
   struct {
     const char* name;
-    const Pattern& (*pattern)();
+    const quill::proto::Pattern& (*pattern)();
     std::string text;
     bool want;
   } cases[] = {

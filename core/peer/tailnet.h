@@ -25,8 +25,8 @@ struct Addr {
 // brackets, no surrounding blanks). Any other text is an error.
 std::expected<Addr, std::string> ParseAddr(std::string_view text);
 
-// An address prefix: the addresses whose first Bits() bits are those of the
-// base address.
+// An address prefix: the addresses whose first bits, as many as the prefix
+// length, are those of the base address.
 class Prefix {
  public:
   // Parses "address/bits", bits in decimal from 0 to 32 (IPv4) or 128 (IPv6).
@@ -34,7 +34,6 @@ class Prefix {
   static std::expected<Prefix, std::string> Parse(std::string_view text);
 
   bool Contains(const Addr& a) const;
-  int Bits() const { return bits_; }
 
  private:
   Addr base_;

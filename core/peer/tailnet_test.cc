@@ -42,8 +42,6 @@ TEST(Tailnet, PrefixesKeepTheirFamily) {
   EXPECT_FALSE(TailnetIPv6().Contains(v4));
   EXPECT_TRUE(TailnetIPv6().Contains(v6));
   EXPECT_FALSE(TailnetIPv4().Contains(v6));
-  EXPECT_EQ(TailnetIPv4().Bits(), 10);
-  EXPECT_EQ(TailnetIPv6().Bits(), 48);
 }
 
 TEST(Tailnet, PrefixEdges) {
