@@ -158,24 +158,31 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
   }
 }
 
+// Paths are UTF-8 on the command line and on the wire, whatever the
+// platform's own encoding of file names.
+std::filesystem::path fromUTF8(std::string_view s) {
+  return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+std::string toUTF8(const std::filesystem::path& p) {
+  std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 // The absolute, clean form of `p` against the current directory: no "." or
 // ".." parts, no doubled or trailing separators.
-std::expected<std::string, plainError> absolutePath(const std::string& p) {
-  std::filesystem::path path(p);
+std::expected<std::filesystem::path, plainError> absolutePath(const std::string& p) {
+  std::filesystem::path path = fromUTF8(p);
   if (path.is_relative()) {
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (ec) return std::unexpected(plainError{"cannot make " + p + " absolute: " + ec.message()});
+    if (ec)
+      return std::unexpected(plainError{"cannot make " + p + " absolute: " + ec.message()});
     path = cwd / path;
   }
-  std::string s = path.lexically_normal().string();
-  if (s.size() > 1 && s.ends_with('/')) s.pop_back();
-  return s;
-}
-
-bool regularFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  path = path.lexically_normal();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  return path;
 }
 
 int fileSend(app& a, std::span<const std::string> args) {
@@ -202,11 +209,12 @@ int fileSend(app& a, std::span<const std::string> args) {
     auto abs = absolutePath(typed);
     if (!abs) return a.fail(abs.error());
     // The service opens the file itself; here it only has to be one.
-    if (!regularFile(*abs)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*abs, ec)) {
       a.err("quillctl: " + typed + " is not a readable file\n");
       return 2;
     }
-    auto raw = a.call("file.offer", json::Object{{"path", *abs}, {"to", *id}});
+    auto raw = a.call("file.offer", json::Object{{"path", toUTF8(*abs)}, {"to", *id}});
     if (!raw) return a.fail(raw.error());
     std::string transferID;
     (void)json::decode(*raw, {{"transfer_id", &transferID}}, json::Mode::Lenient);
