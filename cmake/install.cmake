@@ -1,0 +1,71 @@
+# What `cmake --install` puts where, in two components:
+#   quillctl  the programs, their manual pages and shell completions;
+#   dev       the notes Markdown and vocabulary libraries with their headers, a
+#             CMake package configuration (find_package(quillmere CONFIG) gives
+#             quillmere::markdown, quillmere::proto, ...) and quillmere.pc.
+# Included last from the top-level CMakeLists, once every target exists.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS quillctl quillmd quillmere-sim
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quillctl)
+
+install(FILES doc/quillctl.1 doc/quillmd.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillctl)
+
+install(FILES completions/quillctl.bash RENAME quillctl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT quillctl)
+# Debian's zsh reads vendor-completions; elsewhere add the folder to $fpath.
+install(FILES completions/_quillctl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT quillctl)
+install(FILES completions/quillctl.ps1 RENAME quillctl.psm1
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/powershell/Modules/quillctl COMPONENT quillctl)
+
+# The libraries, each dependency after the libraries that need it (the link
+# order of quillmere.pc). Headers keep their repository paths under
+# include/quillmere, so `#include "core/notes/markdown/markdown.h"` works in
+# the repository and against an installed tree alike.
+set(quill_libraries
+  quill_markdown quill_identity quill_notes quill_pairing quill_vault quill_vsync
+  quill_xfer quill_clip quill_intro quill_manifest quill_peer quill_proto)
+set(quill_includedir ${CMAKE_INSTALL_INCLUDEDIR}/quillmere)
+set(quill_pc_libs "")
+foreach(lib ${quill_libraries})
+  string(REGEX REPLACE "^quill_" "" name ${lib})
+  set_target_properties(${lib} PROPERTIES EXPORT_NAME ${name})
+  target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${quill_includedir}>)
+  # The public headers use C++23 (std::expected, std::span).
+  target_compile_features(${lib} INTERFACE cxx_std_23)
+  get_target_property(type ${lib} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    string(APPEND quill_pc_libs " -l${lib}")
+  endif()
+
+  get_target_property(dir ${lib} SOURCE_DIR)
+  file(RELATIVE_PATH reldir ${CMAKE_SOURCE_DIR} ${dir})
+  file(GLOB headers ${dir}/*.h)
+  list(FILTER headers EXCLUDE REGEX "_test\\.h$")
+  install(FILES ${headers} DESTINATION ${quill_includedir}/${reldir} COMPONENT dev)
+endforeach()
+
+install(TARGETS ${quill_libraries} EXPORT quillmereTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+
+set(quill_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/quillmere)
+install(EXPORT quillmereTargets NAMESPACE quillmere::
+  DESTINATION ${quill_cmakedir} COMPONENT dev)
+configure_package_config_file(cmake/quillmereConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/quillmereConfig.cmake INSTALL_DESTINATION ${quill_cmakedir})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/quillmereConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/quillmereConfig.cmake
+              ${CMAKE_BINARY_DIR}/quillmereConfigVersion.cmake
+  DESTINATION ${quill_cmakedir} COMPONENT dev)
+
+# quillmere.pc finds its prefix from its own place, so the tree can be moved.
+file(RELATIVE_PATH quill_pc_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" quill_pc_prefix ${quill_pc_prefix})
+configure_file(cmake/quillmere.pc.in ${CMAKE_BINARY_DIR}/quillmere.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quillmere.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

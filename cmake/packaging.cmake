@@ -1,0 +1,44 @@
+# Debian packages, one per install component (cmake/install.cmake):
+#   quillctl          the programs, manual pages and shell completions; its
+#                     dependencies are the shared libraries the programs load,
+#                     as dpkg-shlibdeps finds them (libre2, libutf8proc, libc,
+#                     libstdc++, libgcc);
+#   libquillmere-dev  the static libraries, headers, CMake package and
+#                     quillmere.pc; needs the RE2 and utf8proc -dev packages
+#                     that consumers compile and link against.
+# Build them from a build tree with: cpack -G DEB (scripts/test does, and
+# installs and removes quillctl to show it runs).
+set(CPACK_PACKAGE_NAME quillmere)
+set(CPACK_PACKAGE_VENDOR "Quillmere")
+set(CPACK_PACKAGE_CONTACT "Quillmere developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# Debug information stays in the build tree, as Debian's packages leave it out.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL quillctl dev)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_QUILLCTL_PACKAGE_NAME quillctl)
+set(CPACK_DEBIAN_QUILLCTL_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_QUILLCTL_DESCRIPTION
+  "command-line front end of the Quillmere service
+quillctl shows the status and the paired devices of the Quillmere service,
+sends clipboard text and files to a device, lists received items and
+transfers, reads settings and runs a health check, for people or, with
+--json, for scripts. Also quillmd, the notes Markdown parser from a shell,
+and quillmere-sim, a simulated service for trying quillctl out.")
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquillmere-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, pkg-config")
+set(CPACK_COMPONENT_DEV_DESCRIPTION
+  "Quillmere core libraries: notes Markdown parser and vocabulary
+Static libraries and headers of the Quillmere core: the Markdown parser for
+notes and the core vocabulary (identifier formats, patterns, encodings).
+Found with find_package(quillmere CONFIG) or pkg-config quillmere.")
+
+include(CPack)

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the Debian packages of a build tree with CPack and checks them the
+# way a user meets them:
+#   - quillctl declares a dependency on the package of every shared library
+#     its programs load (so it also runs on a machine without this project's
+#     build dependencies), RE2's and utf8proc's among them;
+#   - after dpkg -i, quillctl runs from /usr/bin, man finds quillctl(1) and
+#     bash finds the completion where bash-completion loads it from;
+#   - with libquillmere-dev installed, tests/consumer builds against /usr
+#     through find_package and parses a note;
+#   - dpkg -r takes it all away again.
+# Installs into the running system, so scripts/test runs it (as CI does), not
+# ctest. Needs root, or sudo.
+#
+# usage: deb_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+consumer=$(cd "$(dirname "$0")/consumer" && pwd)
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+for p in quillctl libquillmere-dev; do
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed$'; then
+    fail "$p is already installed here; remove it first (dpkg -r $p)"
+  fi
+done
+
+work=$(mktemp -d)
+cleanup() {
+  $sudo dpkg -r libquillmere-dev quillctl >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+rm -rf "$build/packages"
+(cd "$build" && cpack -G DEB >"$work/log" 2>&1) || { cat "$work/log"; fail "cpack -G DEB"; }
+deb=$(ls "$build"/packages/quillctl_*.deb)
+dev=$(ls "$build"/packages/libquillmere-dev_*.deb)
+
+# Every library the packaged programs load must come from a package that
+# quillctl depends on.
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends =~ (^|, )libre2-[0-9]+\  ]] || fail "quillctl does not depend on RE2's runtime package: $depends"
+[[ $depends =~ (^|, )libutf8proc[0-9]+\  ]] || fail "quillctl does not depend on utf8proc's runtime package: $depends"
+dpkg-deb -x "$deb" "$work/root"
+for program in "$work"/root/usr/bin/*; do
+  for lib in $(ldd "$program" | awk '$3 ~ /^\// { print $3 }'); do
+    owner=$( (dpkg -S "$lib" || dpkg -S "$(readlink -f "$lib")") 2>/dev/null | head -n1 | cut -d: -f1) ||
+      fail "$lib, loaded by ${program##*/}, belongs to no package"
+    [[ $depends =~ (^|, )"$owner"(\ |,|$) ]] ||
+      fail "${program##*/} loads $lib of $owner, which quillctl does not depend on ($depends)"
+  done
+done
+
+$sudo dpkg -i "$deb" >/dev/null
+want='quillctl (core 0.0.1, protocol quillmere/v1)'
+[[ $(/usr/bin/quillctl version) == "$want" ]] || fail "installed quillctl version"
+[[ $(man -w quillctl) == /usr/share/man/man1/quillctl.1* ]] || fail "man does not find quillctl(1)"
+[[ $(bash -c 'source /usr/share/bash-completion/completions/quillctl && complete -p quillctl') == \
+  'complete -F _quillctl quillctl' ]] || fail "installed bash completion does not register"
+
+$sudo dpkg -i "$dev" >/dev/null
+cmake -S "$consumer" -B "$work/consumer" -G Ninja >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "consumer does not configure against the package"; }
+cmake --build "$work/consumer" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "consumer does not build against the package"; }
+got=$("$work/consumer/headings" <<<$'# Groceries\n\n- milk\n')
+[[ $got == $'1 Groceries\nI5ZG6Y3FOJUWK4Y' ]] || fail "consumer against the package printed '$got'"
+
+$sudo dpkg -r libquillmere-dev quillctl >/dev/null
+[[ ! -e /usr/bin/quillctl && ! -e /usr/include/quillmere ]] || fail "dpkg -r left files behind"
+echo "deb: quillctl and libquillmere-dev install, run, build a consumer and remove cleanly"

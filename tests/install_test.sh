@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs a build tree into a scratch prefix, moves the installed tree (so
+# nothing may depend on where it was installed), and checks what a user and a
+# second project find there: the programs, the manual pages and completions
+# where man and the shells look, and the libraries through find_package and
+# through pkg-config, each by building tests/consumer and parsing a note.
+#
+# usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+consumer=$(cd "$(dirname "$0")/consumer" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/staged" >/dev/null
+mv "$work/staged" "$work/usr"
+prefix=$work/usr
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+for f in bin/quillctl bin/quillmd bin/quillmere-sim \
+  share/man/man1/quillctl.1 share/man/man1/quillmd.1 \
+  share/bash-completion/completions/quillctl share/zsh/vendor-completions/_quillctl \
+  share/powershell/Modules/quillctl/quillctl.psm1 \
+  include/quillmere/core/notes/markdown/markdown.h include/quillmere/core/proto/encoding.h \
+  lib/libquill_markdown.a lib/libquill_proto.a \
+  lib/cmake/quillmere/quillmereConfig.cmake lib/pkgconfig/quillmere.pc; do
+  [[ -f $prefix/$f ]] || fail "not installed: $f"
+done
+if find "$prefix/include" -name '*_test.h' | grep -q .; then fail "test headers installed"; fi
+
+want='quillctl (core 0.0.1, protocol quillmere/v1)'
+[[ $("$prefix/bin/quillctl" version) == "$want" ]] || fail "installed quillctl version"
+[[ $(MANPATH=$prefix/share/man man -w quillctl) == "$prefix/share/man/man1/quillctl.1" ]] ||
+  fail "man does not find quillctl(1) in the installed tree"
+[[ $(bash -c "source '$prefix/share/bash-completion/completions/quillctl' && complete -p quillctl") == \
+  'complete -F _quillctl quillctl' ]] || fail "installed bash completion does not register"
+
+note=$'# Groceries\n\n- [ ] milk\n- [x] eggs\n\nLater\n-----\n'
+expected=$'1 Groceries\n2 Later\nI5ZG6Y3FOJUWK4Y'
+for with in config pkg-config; do
+  PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$consumer" -B "$work/consumer-$with" \
+    -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DQUILLMERE_WITH="$with" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "consumer ($with) does not configure"; }
+  cmake --build "$work/consumer-$with" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "consumer ($with) does not build"; }
+  got=$("$work/consumer-$with/headings" <<<"$note")
+  [[ $got == "$expected" ]] || fail "consumer ($with) printed '$got', want '$expected'"
+done
+echo "install: tree complete; consumer builds and parses with config and pkg-config"
