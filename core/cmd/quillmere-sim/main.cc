@@ -1,0 +1,162 @@
+// quillmere-sim: a small stand-in for the Quillmere service, for tests and
+// demos. It serves the control channel on a pipe name, answers every method
+// the front end uses from a household state, and can misbehave on request.
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/cli/app.h"
+#include "core/cmd/quillmere-sim/methods.h"
+#include "core/pipe/pipe.h"
+
+namespace {
+
+constexpr const char* usageText =
+    "usage: quillmere-sim [--pipe NAME] [--state FILE] [fault options]\n"
+    "  --pipe NAME      pipe name to serve (default \\\\.\\pipe\\quillmere.v1)\n"
+    "  --state FILE     household state as JSON (default: a built-in sample)\n"
+    "fault options:\n"
+    "  --drop           close the connection after reading a request, no reply\n"
+    "  --garbage        reply with a line that is not JSON\n"
+    "  --no-newline     reply without the final line feed, then close\n"
+    "  --delay MS       wait MS milliseconds before each reply\n"
+    "  --busy MS        keep the pipe busy for MS milliseconds after start\n"
+    "  --big MB         reply with a result of MB mebibytes\n";
+
+struct options {
+  std::string pipe = "\\\\.\\pipe\\quillmere.v1";
+  std::string state;
+  bool drop = false, garbage = false, noNewline = false;
+  long delayMs = 0, busyMs = 0, bigMB = 0;
+};
+
+bool parseOptions(int argc, char** argv, options& o) {
+  for (int i = 1; i < argc; i++) {
+    std::string_view a = argv[i];
+    auto value = [&](auto& out) {
+      if (i + 1 >= argc) return false;
+      if constexpr (std::is_same_v<std::decay_t<decltype(out)>, std::string>) {
+        out = argv[++i];
+        return true;
+      } else {
+        char* end;
+        out = std::strtol(argv[++i], &end, 10);
+        return *end == '\0' && out >= 0;
+      }
+    };
+    bool ok = a == "--drop"         ? (o.drop = true)
+              : a == "--garbage"    ? (o.garbage = true)
+              : a == "--no-newline" ? (o.noNewline = true)
+              : a == "--pipe"       ? value(o.pipe)
+              : a == "--state"      ? value(o.state)
+              : a == "--delay"      ? value(o.delayMs)
+              : a == "--busy"       ? value(o.busyMs)
+              : a == "--big"        ? value(o.bigMB)
+                                    : false;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The socket to remove when a signal stops the service.
+char socketPath[PATH_MAX];
+
+void stop(int) {
+  ::unlink(socketPath);
+  ::_exit(0);
+}
+
+// Serves one connection until the client goes away.
+void serve(pipes::Conn& conn, sim::household& h, const options& o,
+           const std::string& bigResult) {
+  cli::lineReader reader(conn);
+  for (;;) {
+    auto line = reader.readLine();
+    if (!line) return;
+    if (o.drop) return;
+    if (o.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+    std::string reply = o.garbage ? "this is not JSON" : sim::handle(h, *line, bigResult);
+    if (o.noNewline) {
+      (void)conn.write(reply);
+      return;
+    }
+    reply += '\n';
+    if (!conn.write(reply)) return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options o;
+  if (!parseOptions(argc, argv, o)) {
+    std::fputs(usageText, stderr);
+    return 2;
+  }
+
+  sim::household h = sim::sampleHousehold();
+  if (!o.state.empty()) {
+    std::ifstream in(o.state, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto loaded = sim::loadHousehold(text.str());
+    if (!in || !loaded) {
+      std::fprintf(stderr, "quillmere-sim: cannot load %s: %s\n", o.state.c_str(),
+                   loaded ? "unreadable" : loaded.error().text.c_str());
+      return 1;
+    }
+    h = std::move(*loaded);
+  }
+
+  std::string bigResult;
+  if (o.bigMB) {
+    bigResult = "{\"blob\":\"";
+    bigResult.append(static_cast<std::size_t>(o.bigMB) << 20, 'x');
+    bigResult += "\"}";
+  }
+
+  auto listener = pipes::Listen(o.pipe);
+  if (!listener) {
+    std::fprintf(stderr, "quillmere-sim: %s\n", listener.error().text.c_str());
+    return 1;
+  }
+  std::snprintf(socketPath, sizeof socketPath, "%s", pipes::socketPath(o.pipe).c_str());
+  struct sigaction sa{};
+  sa.sa_handler = stop;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+
+  std::thread release;
+  if (o.busyMs) {
+    if (auto held = (*listener)->Hold(); !held) {
+      std::fprintf(stderr, "quillmere-sim: %s\n", held.error().text.c_str());
+      return 1;
+    }
+    release = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(o.busyMs));
+      (*listener)->Release();
+    });
+  }
+
+  std::printf("listening on %s\n", o.pipe.c_str());
+  std::fflush(stdout);
+
+  for (;;) {
+    auto conn = (*listener)->Accept(-1);
+    if (!conn) {
+      std::fprintf(stderr, "quillmere-sim: %s\n", conn.error().text.c_str());
+      break;
+    }
+    serve(**conn, h, o, bigResult);
+  }
+  if (release.joinable()) release.join();
+  return 1;
+}
