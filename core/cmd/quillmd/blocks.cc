@@ -5,7 +5,7 @@ namespace quillmd {
 
 using namespace quill::markdown;
 
-static const char* kindName(nodeKind k) {
+const char* kindName(nodeKind k) {
   static const char* const names[] = {
       "document", "block_quote",    "list",       "item",    "paragraph", "heading",
       "code_block", "thematic_break", "html_block", "unknown", "table",

@@ -7,6 +7,11 @@ namespace {
 
 const quillmd::command commands[] = {
     {"blocks", "[FILE]", quillmd::runBlocks},
+    {"inlines", "[--cell] [FILE]", quillmd::runInlines},
+    {"canon", "[--cell] [FILE]", quillmd::runCanon},
+    {"dump", "[--cell] [FILE]", quillmd::runDump},
+    {"stats", "[FILE]", quillmd::runStats},
+    {"parse", "[FILE]", quillmd::runParse},
 };
 
 int usage(const quillmd::io& s, const char* msg) {

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/json/json.h"
 #include "core/notes/markdown/block.h"
+#include "core/notes/markdown/inline.h"
 
 namespace quillmd {
 
@@ -41,5 +43,30 @@ int fail(const io& s, int status, const std::string& msg);
 int runBlocks(const std::vector<std::string>& args, const io& s);
 // The JSON form of a block and its children.
 json::Value blockJSON(const quill::markdown::node& n);
+// The JSON name of a block kind ("paragraph", "code_block", ...).
+const char* kindName(quill::markdown::nodeKind k);
+
+// inlines [--cell] [FILE]: the inline tree of the whole input as JSON.
+int runInlines(const std::vector<std::string>& args, const io& s);
+// canon [--cell] [FILE]: the canonical inline form of the input.
+int runCanon(const std::vector<std::string>& args, const io& s);
+// dump [--cell] [FILE]: the structural dump of the input's inline tree.
+int runDump(const std::vector<std::string>& args, const io& s);
+// stats [FILE]: how many block and inline nodes of each kind a full parse
+// (blocks, then every paragraph, heading and table cell) gives.
+int runStats(const std::vector<std::string>& args, const io& s);
+// parse [FILE]: the block tree with the inline trees of paragraphs, headings
+// and table cells attached.
+int runParse(const std::vector<std::string>& args, const io& s);
+
+// The JSON name of an inline kind ("text", "hard_break", ...).
+const char* inlineKindName(quill::markdown::inlKind k);
+// The JSON form of an inline node list, children included.
+json::Value inlineJSON(std::span<quill::markdown::inl* const> nodes);
+// readInput after taking the flag --cell (table-cell mode) out of args.
+std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
+                                           bool* cell);
+// Writes text and a line feed on out; returns 0.
+int print(const io& s, std::string text);
 
 }  // namespace quillmd

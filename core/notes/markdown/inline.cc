@@ -294,6 +294,16 @@ void inlParser::run() {
   processEmphasis(nullptr);
 }
 
+std::string_view inlineText(const lineList& lines, std::string& buf) {
+  if (lines.size() == 1) return trimRightST(lines[0]);
+  buf.clear();
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i > 0) buf.push_back('\n');
+    buf.append(lines[i]);
+  }
+  return trimRightST(buf);
+}
+
 inlTree parseInlines(std::string_view input, bool cell) {
   inlParser p(input, cell, false);
   p.run();

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/notes/markdown/source.h"
+
 namespace quill::markdown {
 
 enum inlKind : uint8_t {
@@ -130,6 +132,11 @@ class inlTree {
 // Parses input as inline text. cell selects table-cell mode, in which "\|"
 // inside a code span stands for "|".
 inlTree parseInlines(std::string_view input, bool cell);
+
+// The inline text of a paragraph: its lines joined with LF, trailing spaces
+// and tabs of the whole removed. A single line is returned as it is; more are
+// joined in buf.
+std::string_view inlineText(const lineList& lines, std::string& buf);
 
 // Whether the run input[start, end) of c ('*', '_' or '~') may open or close
 // emphasis, by the Unicode character on either side (invalid UTF-8 counts as

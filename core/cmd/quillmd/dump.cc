@@ -1,0 +1,14 @@
+#include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/markdown/inlineemit.h"
+
+namespace quillmd {
+
+int runDump(const std::vector<std::string>& args, const io& s) {
+  bool cell;
+  std::expected<std::string, int> text = readInline(args, s, &cell);
+  if (!text) return text.error();
+  quill::markdown::inlTree t = quill::markdown::parseInlines(*text, cell);
+  return print(s, quill::markdown::dumpInl(t.nodes()));
+}
+
+}  // namespace quillmd
