@@ -7,7 +7,9 @@ namespace {
 json::Fields deviceFields(device& d) {
   return {{"device_id", &d.id},        {"name", &d.name},
           {"platform", &d.platform},   {"state", &d.state},
-          {"outbox_pending", &d.pending}, {"declines", &d.declines}};
+          {"outbox_pending", &d.pending}, {"declines", &d.declines},
+          {"steps", &d.steps},         {"ends", &d.ends},
+          {"end_error", &d.endError}};
 }
 
 json::Fields itemFields(item& it) {
@@ -32,11 +34,13 @@ constexpr std::string_view sample = R"({
   "listening_port": 41641, "events_dropped": 0,
   "peers": [
     {"device_id": "dev-lap-0002", "name": "laptop", "platform": "macos",
-     "state": "connected", "outbox_pending": 0},
+     "state": "connected", "outbox_pending": 0, "steps": 6},
     {"device_id": "dev-phone-0003", "name": "phone", "platform": "android",
      "state": "offline", "outbox_pending": 2},
     {"device_id": "dev-old-0004", "name": "old tablet", "platform": "ios",
-     "state": "revoked", "outbox_pending": 0}
+     "state": "revoked", "outbox_pending": 0},
+    {"device_id": "dev-tv-0005", "name": "living-room tv", "platform": "linux",
+     "state": "connected", "outbox_pending": 0, "declines": true}
   ],
   "inbox": [
     {"event_id": "ev-0001", "from_name": "laptop", "text": "hello from the laptop\n",
@@ -54,7 +58,11 @@ constexpr std::string_view sample = R"({
      "name": "photo.jpg", "size": 1536, "state": "offered", "offset": 0},
     {"transfer_id": "t-0002", "peer_name": "phone", "direction": "out",
      "name": "notes.txt", "size": 5368709120, "state": "done", "offset": 5368709120,
-     "path": "/home/user/notes.txt"}
+     "path": "/home/user/notes.txt"},
+    {"transfer_id": "t-0003", "peer_name": "laptop", "direction": "in",
+     "name": "slides.pdf", "size": 3145728, "state": "offered", "offset": 0},
+    {"transfer_id": "t-0004", "peer_name": "phone", "direction": "in",
+     "name": "old-offer.zip", "size": 4096, "state": "expired", "offset": 0}
   ],
   "settings": {"download_dir": "C:\\Users\\user\\Downloads", "capture": "on",
                "max_item_bytes": "1048576", "Theme": "system"}

@@ -18,6 +18,11 @@ struct device {
   std::string id, name, platform, state;
   std::int64_t pending = 0;
   bool declines = false;  // rejects every file offered to it
+  // How transfers with it go: the listings a transfer takes to move all its
+  // bytes, and the state (with its error) it ends in instead of "done" when
+  // `ends` is set: "failed" with "HASH_MISMATCH", "cancelled", "expired"...
+  std::int64_t steps = 2;
+  std::string ends, endError;
 };
 
 struct item {

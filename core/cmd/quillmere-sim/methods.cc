@@ -68,9 +68,18 @@ void advance(household& h, transfer& t) {
     t.state = "rejected";
     return;
   }
-  t.state = "sending";
-  t.offset = std::min(t.size, t.offset + std::max<std::int64_t>(t.size / 2, 1));
-  if (t.offset >= t.size) t.state = "done";
+  std::int64_t steps = to && to->steps > 0 ? to->steps : 2;
+  std::int64_t next = std::min(t.size, t.offset + std::max<std::int64_t>(t.size / steps, 1));
+  if (next < t.size) {
+    t.state = "sending";
+    t.offset = next;
+  } else if (to && !to->ends.empty()) {
+    t.state = to->ends;
+    t.error = to->endError;
+  } else {
+    t.state = "done";
+    t.offset = t.size;
+  }
 }
 
 answer peersList(household& h, const params&) {
@@ -175,6 +184,7 @@ answer answerOffer(household& h, const params& p, const char* state) {
   const std::string* id = text(p, "transfer_id");
   transfer* t = id ? findTransfer(h, *id) : nullptr;
   if (!t) return failure("NOT_FOUND", "no such transfer");
+  if (t->state == "expired") return failure("EXPIRED", "the offer has expired");
   if (ended(*t)) return failure("INVALID", "the transfer has ended");
   t->state = state;
   return success(json::Object{});
