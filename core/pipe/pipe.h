@@ -53,7 +53,8 @@ class Listener {
   // (a file descriptor, -1 for none) becomes readable first.
   virtual std::expected<std::unique_ptr<Conn>, Error> Accept(int interrupt) = 0;
   // Makes further dials find the pipe busy until Release: fills the accept
-  // queue with a connection of its own.
+  // queue with connections of its own. Release takes them off the queue
+  // again; call it while no other thread accepts.
   virtual std::expected<void, Error> Hold() = 0;
   virtual void Release() = 0;
 };

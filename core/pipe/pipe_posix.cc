@@ -186,7 +186,13 @@ class socketListener : public Listener {
   }
 
   void Release() override {
-    for (int f : fillers_) ::close(f);
+    // The held connections are the oldest in the queue: take them off it so
+    // the next dial finds room.
+    for (int f : fillers_) {
+      ::close(f);
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c >= 0) ::close(c);
+    }
     fillers_.clear();
   }
 

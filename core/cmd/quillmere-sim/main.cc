@@ -134,20 +134,18 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 
-  std::thread release;
   if (o.busyMs) {
     if (auto held = (*listener)->Hold(); !held) {
       std::fprintf(stderr, "quillmere-sim: %s\n", held.error().text.c_str());
       return 1;
     }
-    release = std::thread([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(o.busyMs));
-      (*listener)->Release();
-    });
   }
-
   std::printf("listening on %s\n", o.pipe.c_str());
   std::fflush(stdout);
+  if (o.busyMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(o.busyMs));
+    (*listener)->Release();
+  }
 
   for (;;) {
     auto conn = (*listener)->Accept(-1);
@@ -157,6 +155,5 @@ int main(int argc, char** argv) {
     }
     serve(**conn, h, o, bigResult);
   }
-  if (release.joinable()) release.join();
   return 1;
 }
