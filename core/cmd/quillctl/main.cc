@@ -1,5 +1,4 @@
 // quillctl: the command-line front end of the Quillmere service.
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "core/cli/app.h"
+#include "core/cli/terminal.h"
 #include "core/pipe/pipe.h"
 
 namespace {
@@ -48,11 +48,7 @@ class fdOutput : public cli::Output {
       data.remove_prefix(static_cast<std::size_t>(r));
     }
   }
-  int terminalColumns() override {
-    if (!isatty(fd_)) return 0;
-    winsize ws{};
-    return ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
-  }
+  int terminalColumns() override { return cli::terminalColumns(fd_); }
 
  private:
   int fd_;
