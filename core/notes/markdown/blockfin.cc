@@ -1,5 +1,8 @@
 #include "core/notes/markdown/blockfin.h"
 
+#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/inlineemit.h"
+
 namespace quill::markdown {
 
 bool endsWithBlankLine(const node* n) {
@@ -58,14 +61,22 @@ bool startsAsParagraph(std::string_view text, int64_t depth) {
   return doc->kids.size() == 1 && doc->kids[0]->kind == kindParagraph;
 }
 
+std::string canonFirstLine(const lineList& lines) {
+  std::string buf;
+  std::string canon = canonInline(inlineText(lines, buf), false);
+  size_t lf = canon.find('\n');
+  if (lf != std::string::npos) canon.resize(lf);
+  return canon;
+}
+
 // Definitions are split off only when the text after them still reads as a
-// paragraph in canonical inline form. Until the canonical inline writer is
-// part of the library that cannot be decided, so a paragraph with text after
-// its definitions stays whole; one made of definitions only is split.
+// paragraph in canonical inline form; otherwise (say the rest would start a
+// list) they stay part of the paragraph's text.
 void finalizePara(parser&, node* para) {
   refDefs split = extractRefDefs(para->lines);
   if (split.defs.empty()) return;
-  if (!split.rest.empty()) return;
+  if (!split.rest.empty() && !startsAsParagraph(canonFirstLine(split.rest), para->depth))
+    return;
 
   node* parent = para->parent;
   auto& kids = parent->kids;

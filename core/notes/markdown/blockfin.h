@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,8 @@ bool endsWithBlankLine(const node* n);
 
 // text, parsed alone at depth, is a single paragraph.
 bool startsAsParagraph(std::string_view text, int64_t depth);
+// The first line of the canonical inline form of a paragraph's lines.
+std::string canonFirstLine(const lineList& lines);
 
 // Tables: a delimiter row under a paragraph line turns that line into the
 // header; body rows follow until a blank line or another block.

@@ -52,13 +52,24 @@ TEST(FinalizePara, DefinitionsOnly) {
   EXPECT_EQ(def->parent, doc->kids[0].get());
 }
 
-// Whether definitions leave a paragraph with text after them depends on
-// that text's canonical inline form; until then the paragraph stays whole.
-TEST(FinalizePara, TextAfterDefinitionsStaysWhole) {
+// Definitions leave a paragraph with text after them only when that text's
+// first line, in canonical inline form, still reads as a paragraph alone.
+TEST(FinalizePara, TextAfterDefinitions) {
   expectTrees({
-      {"[foo]: /url\nbar", R"(para["[foo]: /url" "bar"])"},
-      {"[a]: /u\n===", R"(para["[a]: /u" "==="])"},
+      {"[foo]: /url\nbar", R"(refdef["[foo]: /url"] para["bar"])"},
+      {"[foo]: /url\n'title'\nbar", R"(refdef["[foo]: /url" "'title'"] para["bar"])"},
+      {"[a]: /u\n===", R"(refdef["[a]: /u"] para["==="])"},
+      {"[a]: /u\n2) x", R"(para["[a]: /u" "2) x"])"},
+      {"[a]: /u\n<a>", R"(para["[a]: /u" "<a>"])"},
+      {"[a]: /u\n_a_ <a>  \nb", R"(refdef["[a]: /u"] para["_a_ <a>  " "b"])"},
+      {"> [a]: /u\n> 2) x", R"(quote{para["[a]: /u" "2) x"]})"},
   });
+}
+
+TEST(CanonFirstLine, CanonicalFormUpToTheFirstLineFeed) {
+  EXPECT_EQ(canonFirstLine({"_a_  ", "b"}), "*a*\\");
+  EXPECT_EQ(canonFirstLine({"x \t"}), "x");
+  EXPECT_EQ(canonFirstLine({"__b__ c", "d"}), "**b** c");
 }
 
 TEST(StartsAsParagraph, OneParagraphOnly) {
@@ -138,7 +149,7 @@ TEST(Tables, Rows) {
       {"|a|\n|-|\n|1|\n# x", R"(table(none,|a|)["|1|"] h1["x"])"},
       {"|a|\n|-|\n|1|\n    | x |", R"(table(none,|a|)["|1|"] code["| x |"])"},
       {"|a|\n|-|\n> q", R"(table(none,|a|)[] quote{para["q"]})"},
-      {"[a]: /u\n|---|", R"(para["[a]: /u" "|---|"])"},
+      {"[a]: /u\n|---|", R"(refdef["[a]: /u"] para["|---|"])"},
       {"[a]: /u\nh|i\n-|-", R"(refdef["[a]: /u"] table(none,none,h|i)[])"},
       {"> a|b\n> -|:-\n> 1|2\n3|4", R"(quote{table(none,left,a|b)["1|2"]} para["3|4"])"},
   });
