@@ -21,6 +21,10 @@ sudo=""
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Two runs on one machine would install and remove the same packages.
+exec 9>/tmp/quillmere-deb_test.lock
+flock 9
+
 for p in quillctl libquillmere-dev; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed$'; then
     fail "$p is already installed here; remove it first (dpkg -r $p)"
