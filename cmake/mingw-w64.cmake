@@ -16,8 +16,13 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # Fully static executables: a program that needs the mingw runtime DLLs exits
-# without a word under Wine when they are not beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# without a word under Wine when they are not beside it. The main thread gets
+# the 8 MiB stack it has on Linux (Windows' default is 1 MiB), which the
+# recursive parsers' depth limits are measured against.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--stack,8388608")
+
+# localtime_r and gmtime_r, which mingw-w64 declares only on request.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 
 set(QUILL_MINGW_PREFIX "" CACHE PATH "Libraries built for Windows by scripts/setup-mingw")
 # try_compile projects re-read this file; hand the prefix on to them.
