@@ -4,8 +4,9 @@
 #   - quillctl declares a dependency on the package of every shared library
 #     its programs load (so it also runs on a machine without this project's
 #     build dependencies), RE2's and utf8proc's among them;
-#   - after dpkg -i, quillctl runs from /usr/bin, man finds quillctl(1) and
-#     bash finds the completion where bash-completion loads it from;
+#   - after dpkg -i, quillctl runs from /usr/bin, man finds quillctl(1), and
+#     the bash completion, from where bash-completion loads it, completes
+#     "quillctl fi" and, asking the packaged quillmere-sim, "--to ";
 #   - with libquillmere-dev installed, tests/consumer builds against /usr
 #     through find_package and parses a note;
 #   - dpkg -r takes it all away again.
@@ -32,7 +33,9 @@ for p in quillctl libquillmere-dev; do
 done
 
 work=$(mktemp -d)
+sim=
 cleanup() {
+  [[ -n $sim ]] && kill "$sim" 2>/dev/null
   $sudo dpkg -r libquillmere-dev quillctl >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -62,8 +65,24 @@ $sudo dpkg -i "$deb" >/dev/null
 want='quillctl (core 0.0.1, protocol quillmere/v1)'
 [[ $(/usr/bin/quillctl version) == "$want" ]] || fail "installed quillctl version"
 [[ $(man -w quillctl) == /usr/share/man/man1/quillctl.1* ]] || fail "man does not find quillctl(1)"
-[[ $(bash -c 'source /usr/share/bash-completion/completions/quillctl && complete -p quillctl') == \
-  'complete -F _quillctl quillctl' ]] || fail "installed bash completion does not register"
+# What a new user gets at the prompt, asking the packaged simulated service.
+/usr/bin/quillmere-sim --pipe "$work/sock" >/dev/null &
+sim=$!
+for _ in $(seq 50); do [[ -S $work/sock ]] && break; sleep 0.1; done
+completions=$(QUILLCTL_PIPE=$work/sock bash -c '
+  source /usr/share/bash-completion/completions/quillctl
+  read -r -a spec < <(complete -p quillctl)
+  for line in "fi" "file send --to "; do
+    read -r -a COMP_WORDS <<<"quillctl $line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    "${spec[2]}" quillctl "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    echo "${COMPREPLY[*]}"
+  done')
+kill "$sim"; sim=
+[[ $completions == $'file\nlaptop phone living-room\\ tv' ]] ||
+  fail "installed bash completion offers '$completions'"
 
 $sudo dpkg -i "$dev" >/dev/null
 cmake -S "$consumer" -B "$work/consumer" -G Ninja >"$work/log" 2>&1 ||
