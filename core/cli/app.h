@@ -105,10 +105,21 @@ class lineReader {
   std::expected<std::string_view, pipes::Error> readLine();
 
  private:
+  struct freeBytes {
+    void operator()(char* p) const;
+  };
+
+  // Makes room for `n` more bytes of a long line.
+  void growLong(std::size_t n);
+
   pipes::Conn& conn_;
   std::unique_ptr<char[]> buf_;
   std::size_t start_ = 0, end_ = 0;  // unread bytes are buf_[start_, end_)
-  std::string line_;
+  // A line longer than what the buffer holds is read straight into this
+  // storage, grown with realloc so that large lines are not copied over and
+  // over as they grow.
+  std::unique_ptr<char, freeBytes> long_;
+  std::size_t longSize_ = 0, longCap_ = 0;
 };
 
 // The per-run state, created by Run and passed to every handler.

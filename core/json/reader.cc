@@ -3,6 +3,8 @@
 // need without building anything, so a large `result` costs one pass.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 
 #include "core/json/json.h"
@@ -14,6 +16,27 @@ namespace {
 
 // Nesting deeper than this is refused rather than recursed into.
 constexpr int maxDepth = 10000;
+
+// The end of the run of string bytes from `i` that need no attention: no
+// quote, no backslash, no control character. Looks at eight bytes at a time,
+// since a large result is mostly such bytes.
+std::size_t plainRun(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (hasZero(v ^ (ones * '"')) | hasZero(v ^ (ones * '\\')) |
+        ((v - ones * 0x20) & ~v & highs))
+      break;
+  }
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    i++;
+  }
+  return i;
+}
 
 struct scanner {
   explicit scanner(std::string_view text) : s(text) {}
@@ -80,11 +103,7 @@ struct scanner {
     if (out) out->clear();
     for (;;) {
       std::size_t run = pos;
-      while (pos < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[pos]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        pos++;
-      }
+      pos = plainRun(s, pos);
       if (out) out->append(s.data() + run, pos - run);
       if (pos >= s.size()) return fail("unterminated string");
       char c = s[pos];

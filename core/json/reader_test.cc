@@ -170,3 +170,23 @@ TEST(Decode, StringsKeepInvalidUTF8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escapes, quotes and control characters at every offset of a long string,
+// where they fall in different places of the reader's word-at-a-time scan.
+TEST(Parse, LongStringsAtEveryOffset) {
+  for (std::size_t at = 0; at < 24; at++) {
+    std::string body(24, 'a');
+    std::string esc = body, raw = body;
+    esc.replace(at, 1, "\\n");
+    EXPECT_EQ(normal("\"" + esc + "\""), "\"" + esc + "\"") << at;
+    raw[at] = '\x01';
+    EXPECT_FALSE(json::parse("\"" + raw + "\"")) << at;
+    EXPECT_FALSE(json::parse("\"" + body.substr(0, at) + "\"" + body.substr(at) + "\"")) << at;
+    raw[at] = '\x7f';
+    EXPECT_TRUE(json::parse("\"" + raw + "\"")) << at;
+  }
+}
+
+}  // namespace

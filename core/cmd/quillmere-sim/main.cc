@@ -83,7 +83,14 @@ void serve(pipes::Conn& conn, sim::household& h, const options& o,
     if (!line) return;
     if (o.drop) return;
     if (o.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
-    std::string reply = o.garbage ? "this is not JSON" : sim::handle(h, *line, bigResult);
+    if (!bigResult.empty()) {
+      // Written in pieces: the result is far larger than anything else.
+      if (!conn.write("{\"ok\":true,\"result\":") || !conn.write(bigResult) ||
+          !conn.write("}\n"))
+        return;
+      continue;
+    }
+    std::string reply = o.garbage ? "this is not JSON" : sim::handle(h, *line);
     if (o.noNewline) {
       (void)conn.write(reply);
       return;

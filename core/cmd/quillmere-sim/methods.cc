@@ -232,7 +232,7 @@ answer dispatch(household& h, std::string_view name, const json::Value& p) {
   return m->run(h, *obj);
 }
 
-std::string handle(household& h, std::string_view line, std::string_view result) {
+std::string handle(household& h, std::string_view line) {
   json::Value id = nullptr;
   answer a;
   auto request = json::parse(line);
@@ -250,15 +250,7 @@ std::string handle(household& h, std::string_view line, std::string_view result)
         {"error", json::Object{{"code", a.code}, {"message", a.message}}},
         {"id", id},
         {"ok", false}});
-  if (result.empty()) return json::write(json::Object{{"id", id}, {"ok", true}, {"result", a.result}});
-  // A result given as text (the oversized replies of the fault options) is
-  // spliced in without going through the writer.
-  std::string out = json::write(json::Object{{"id", id}, {"ok", true}});
-  out.pop_back();
-  out += ",\"result\":";
-  out += result;
-  out += '}';
-  return out;
+  return json::write(json::Object{{"id", id}, {"ok", true}, {"result", a.result}});
 }
 
 }  // namespace sim

@@ -25,7 +25,6 @@ answer dispatch(household& h, std::string_view name, const json::Value& params);
 
 // The reply line (without its line feed) for one request line: INVALID for a
 // line that is not a request object, METHOD_NOT_FOUND for an unknown method.
-// `result`, when not empty, is written in place of the method's own result.
-std::string handle(household& h, std::string_view line, std::string_view result);
+std::string handle(household& h, std::string_view line);
 
 }  // namespace sim
