@@ -1,0 +1,347 @@
+// Every command of quillctl run as a process against quillmere-sim, each
+// program a process of its own as a user would run them. Waits are arranged to
+// end at their first poll, so no test sleeps through the half-second pauses.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string program(const char* name) {
+  const char* bin = std::getenv("QUILL_BIN");
+  return std::string(bin ? bin : ".") + "/" + name;
+}
+
+struct ran {
+  int status = -1;
+  std::string out, err;
+};
+
+// Starts `argv` with `env` added to this process's environment; its standard
+// streams are the ends of the pipes given (-1 leaves one as it is).
+pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int in, int out, int err) {
+  std::vector<char*> args, vars;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (char** e = environ; *e; e++) vars.push_back(*e);
+  for (const auto& e : env) vars.push_back(const_cast<char*>(e.c_str()));
+  vars.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    execve(args[0], args.data(), vars.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Runs quillctl with `words`, standard input `input`, and collects its output.
+ran quillctl(const std::vector<std::string>& words, const std::vector<std::string>& env,
+             const std::string& input = "") {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+  std::vector<std::string> argv{program("quillctl")};
+  argv.insert(argv.end(), words.begin(), words.end());
+  pid_t pid = start(argv, env, in[0], out[1], err[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  // Input is small; the program reads all of it or exits first.
+  signal(SIGPIPE, SIG_IGN);
+  (void)!write(in[1], input.data(), input.size());
+  close(in[1]);
+
+  ran r;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&r.out, &r.err};
+  for (int open = 2; open > 0;) {
+    poll(fds, 2, -1);
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].fd < 0 || !fds[i].revents) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, n);
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        open--;
+      }
+    }
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// quillmere-sim serving a socket in a scratch directory, with the built-in
+// household or one given as JSON.
+class Sim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quillctl-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    env_ = {"QUILLCTL_PIPE=" + dir_ + "/pipe", "TZ=UTC"};
+  }
+  void TearDown() override {
+    if (sim_ > 0) {
+      kill(sim_, SIGTERM);
+      waitpid(sim_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+
+  void serve(const std::string& household = "") {
+    std::vector<std::string> argv{program("quillmere-sim"), "--pipe", dir_ + "/pipe"};
+    if (!household.empty()) {
+      std::ofstream(dir_ + "/household.json") << household;
+      argv.insert(argv.end(), {"--state", dir_ + "/household.json"});
+    }
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    sim_ = start(argv, {}, -1, out[1], -1);
+    close(out[1]);
+    // It says so once it listens.
+    std::string said;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') said += c;
+    close(out[0]);
+    ASSERT_TRUE(said.starts_with("listening on")) << said;
+  }
+
+  ran run(const std::vector<std::string>& words, const std::string& input = "") {
+    return quillctl(words, env_, input);
+  }
+
+  // A file in the scratch directory.
+  std::string file(const std::string& name, const std::string& content = "data") {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << content;
+    return path;
+  }
+
+  std::string dir_;
+  std::vector<std::string> env_;
+  pid_t sim_ = -1;
+};
+
+TEST_F(Sim, Reports) {
+  serve();
+  struct {
+    std::vector<std::string> words;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"status"}, 0,
+       "device:    desk (windows) dev-desk-0001\n"
+       "listening: 100.101.102.103,fd7a:115c:a1e0::1:41641\n"
+       "sync:      on\n"
+       "devices:   4\n"
+       "  laptop             connected   queued 0\n"
+       "  phone              offline     queued 2\n"
+       "  old tablet         revoked     queued 0\n"
+       "  living-room tv     connected   queued 0\n",
+       ""},
+      {{"peers", "list"}, 0,
+       "laptop               macos    connected   queued 0   dev-lap-0002\n"
+       "phone                android  offline     queued 2   dev-phone-0003\n"
+       "old tablet           ios      revoked     queued 0   dev-old-0004\n"
+       "living-room tv       linux    connected   queued 0   dev-tv-0005\n",
+       ""},
+      {{"doctor"}, 6,
+       "core 0.0.1\n"
+       "ok     listening on 100.101.102.103, fd7a:115c:a1e0::1\n"
+       "ok     4 paired device(s)\n"
+       "ok     laptop is connected\n"
+       "WARN   phone is offline (queued 2)\n"
+       "FAIL   old tablet: revoked (pair again)\n"
+       "ok     living-room tv is connected\n",
+       ""},
+      {{"inbox", "list", "--limit", "3"}, 0,
+       "12-16 07:26  laptop       received  hello from the laptop  ev-0001\n"
+       "12-16 08:26  phone        received  (sensitive, hidden)  ev-0002\n"
+       "12-16 09:26  laptop       copied    a longer note with several lines, tabs and more text than a\u2026  ev-0003\n",
+       ""},
+      {{"inbox", "show", "ev-0001"}, 0, "hello from the laptop\n", ""},
+      {{"inbox", "show", "ev-0002"}, 0, "",
+       "this item looks sensitive; its text is only shown in the Quillmere window\n"},
+      {{"inbox", "show", "ev-9"}, 7, "", "quillctl: no such inbox item\n"},
+      {{"settings", "get"}, 0,
+       "Theme = system\ncapture = on\ndownload_dir = C:\\Users\\user\\Downloads\n"
+       "max_item_bytes = 1048576\n",
+       ""},
+      {{"settings", "get", "Theme", "extra"}, 0, "system\n", ""},
+      {{"--json", "settings", "get", "Theme"}, 0, "{\"key\":\"Theme\",\"value\":\"system\"}\n", ""},
+      {{"transfers"}, 0,
+       "t-0001 <- laptop       offered      0B/1.5K photo.jpg\n"
+       "t-0002 -> phone        done         5.0G/5.0G notes.txt\n"
+       "t-0003 <- laptop       offered      0B/3.0M slides.pdf\n"
+       "t-0004 <- phone        expired      0B/4.0K old-offer.zip\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    ran r = run(c.words);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(Sim, ClipSend) {
+  serve();
+  ran piped = run({"clip", "send", "--to", "LAP"}, "hi\n");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "sent to laptop\n");
+
+  ran all = run({"clip", "send", "--text", "hello"});
+  EXPECT_EQ(all.out, "sent to laptop, living-room tv\n");
+
+  ran offline = run({"clip", "send", "--to", "phone", "--text", "x"});
+  EXPECT_EQ(offline.status, 6);
+  EXPECT_EQ(offline.err, "quillctl: phone is offline\n");
+
+  ran revoked = run({"clip", "send", "--to", "old", "--text", "x"});
+  EXPECT_EQ(revoked.status, 4);
+  EXPECT_EQ(revoked.err, "quillctl: no paired device matches \"old\"\n");
+
+  ran blank = run({"clip", "send"}, " \n");
+  EXPECT_EQ(blank.status, 2);
+  EXPECT_TRUE(blank.err.starts_with("quillctl: nothing to send\nusage: "));
+}
+
+TEST_F(Sim, AnswersOffers) {
+  serve();
+  struct {
+    std::vector<std::string> words;
+    int status;
+    std::string out, err;
+  } steps[] = {
+      {{"file", "accept", "t-0001"}, 0, "accepted\n", ""},
+      {{"transfers"}, 0, "", ""},  // the accepted file moves on with each listing
+      {{"file", "cancel", "t-0001"}, 0, "canceled\n", ""},
+      {{"file", "reject", "t-0003"}, 0, "rejected\n", ""},
+      {{"file", "accept", "t-0004"}, 7, "", "quillctl: the offer has expired\n"},
+      {{"file", "accept", "t-0404"}, 7, "", "quillctl: no such transfer\n"},
+      {{"--json", "file", "reject", "t-0003"}, 2,
+       "{\"error\":{\"code\":\"INVALID\",\"message\":\"the transfer has ended\"},\"ok\":false}\n", ""},
+      {{"transfers"}, 0,
+       "t-0001 <- laptop       cancelled    256B/1.5K photo.jpg\n"
+       "t-0002 -> phone        done         5.0G/5.0G notes.txt\n"
+       "t-0003 <- laptop       rejected     0B/3.0M slides.pdf\n"
+       "t-0004 <- phone        expired      0B/4.0K old-offer.zip\n",
+       ""},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::PrintToString(s.words));
+    ran r = run(s.words);
+    EXPECT_EQ(r.status, s.status);
+    if (!s.out.empty() || s.status) {
+      EXPECT_EQ(r.out, s.out);
+    }
+    EXPECT_EQ(r.err, s.err);
+  }
+}
+
+// Files offered to one device of a household whose transfers end in a given
+// way at the first listing.
+std::string household(const std::string& device) {
+  return R"({"peers":[{"device_id":"d1","name":"Écran","state":"connected","steps":1,)" +
+         device + "}]}";
+}
+
+TEST_F(Sim, WaitOutcomes) {
+  struct {
+    std::string device;
+    int status;
+    std::string err;
+  } cases[] = {
+      {R"("ends":"")", 0, ""},
+      {R"("declines":true)", 7, "quillctl: f.txt was rejected\n"},
+      {R"("ends":"cancelled")", 7, "quillctl: f.txt was cancelled\n"},
+      {R"("ends":"failed","end_error":"HASH_MISMATCH")", 5,
+       "quillctl: f.txt failed HASH_MISMATCH\n"},
+      {R"("ends":"failed","end_error":"DISK_FULL")", 1, "quillctl: f.txt failed DISK_FULL\n"},
+      {R"("ends":"expired")", 1, "quillctl: f.txt expired \n"},
+  };
+  std::string f = file("f.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    serve(household(c.device));
+    ran r = run({"file", "send", "--wait", "--to", "écr", f});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "offered " + f + " as t-0001\n");
+    EXPECT_EQ(r.err, c.err);
+    kill(sim_, SIGTERM);
+    waitpid(sim_, nullptr, 0);
+    sim_ = -1;
+  }
+}
+
+TEST_F(Sim, FileSendPaths) {
+  serve(household(R"("steps":1)"));
+  std::string plain = file("plain.txt");
+  file("with space.txt");
+  file("\u00e9t\u00e9.txt");
+  fs::create_directory(dir_ + "/sub");
+  fs::create_symlink(dir_ + "/plain.txt", dir_ + "/to-file");
+  fs::create_symlink(dir_ + "/sub", dir_ + "/to-dir");
+
+  ran ok = run({"--json", "file", "send", dir_ + "/with space.txt", dir_ + "/sub/../\u00e9t\u00e9.txt",
+                dir_ + "/to-file"});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out,
+            "{\"transfer_id\":\"t-0001\"}\n{\"transfer_id\":\"t-0002\"}\n{\"transfer_id\":\"t-0003\"}\n");
+  ran list = run({"--json", "transfers"});
+  EXPECT_NE(list.out.find("\"path\":\"" + dir_ + "/\u00e9t\u00e9.txt\""), std::string::npos)
+      << list.out;
+
+  ran dir = run({"file", "send", plain, dir_ + "/to-dir", plain});
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_EQ(dir.out, "offered " + plain + " as t-0004\n");
+  EXPECT_EQ(dir.err, "quillctl: " + dir_ + "/to-dir is not a readable file\n");
+
+  ran twoPeers = run({"file", "send", "--to", "nobody", plain});
+  EXPECT_EQ(twoPeers.status, 4);
+  EXPECT_EQ(twoPeers.err, "quillctl: no paired device matches \"nobody\"\n");
+}
+
+TEST_F(Sim, ServiceDown) {
+  // Usage errors come first, so a stopped service does not matter to them.
+  ran usage = run({"file", "send", "--to"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_TRUE(usage.err.starts_with("quillctl: --to needs a value\nusage: "));
+
+  for (std::vector<std::string> words : {std::vector<std::string>{"status"}, {"peers"},
+                                         {"doctor"}, {"transfers"}, {"settings", "get"},
+                                         {"inbox"}, {"file", "accept", "t"}}) {
+    SCOPED_TRACE(words[0]);
+    ran r = run(words);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err,
+              "quillctl: Quillmere is not running (or the control channel is unavailable)\n");
+  }
+}
+
+}  // namespace
