@@ -37,6 +37,12 @@ TEST(Chars, CountAndPad) {
   EXPECT_EQ(text::padRight("longer than width", 4), "longer than width");
 }
 
+TEST(Join, Separators) {
+  EXPECT_EQ(text::join({}, ", "), "");
+  EXPECT_EQ(text::join({"a"}, ", "), "a");
+  EXPECT_EQ(text::join({"", "b", ""}, ","), ",b,");
+}
+
 TEST(UTF8, Validity) {
   struct {
     std::string in;
