@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/notes/markdown/inlparser.h"
 #include "core/notes/markdown/linkscan.h"
 #include "core/notes/markdown/source.h"
@@ -13,11 +17,29 @@
 namespace quill::markdown {
 
 // The bytes at which the scanning loop has to stop; every other byte is text.
+constexpr std::string_view specialBytes("\\`*_~[]!<\n");
 static const std::array<bool, 256> special = [] {
   std::array<bool, 256> t{};
-  for (unsigned char c : std::string_view("\\`*_~[]!<\n")) t[c] = true;
+  for (unsigned char c : specialBytes) t[c] = true;
   return t;
 }();
+
+// The first special byte at or after pos, or the end of s. Plain text is
+// most of every paragraph, so it is skipped 16 bytes at a time where the
+// processor allows.
+static size_t skipText(std::string_view s, size_t pos) {
+#if defined(__SSE2__)
+  while (pos + 16 <= s.size()) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos));
+    __m128i hit = _mm_setzero_si128();
+    for (char c : specialBytes) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    if (int mask = _mm_movemask_epi8(hit)) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  while (pos < s.size() && !special[static_cast<unsigned char>(s[pos])]) pos++;
+  return pos;
+}
 
 std::string_view inlStore::keep(std::string s) {
   texts.push_back(std::make_unique<std::string>(std::move(s)));
@@ -120,26 +142,28 @@ inlTree inlParser::finish() {
 
 void inlParser::buildTicks() {
   for (size_t i = 0; i < input.size();) {
-    if (input[i] != '`') {
-      i++;
-      continue;
-    }
-    size_t start = i;
+    size_t start = input.find('`', i);
+    if (start == std::string_view::npos) break;
+    i = start;
     while (i < input.size() && input[i] == '`') i++;
-    tickRuns[i - start].push_back(start);
+    tickRuns.emplace_back(i - start, start);
   }
+  std::stable_sort(tickRuns.begin(), tickRuns.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  tickNext.resize(tickRuns.size());
+  for (size_t g = 0; g < tickRuns.size(); g++) tickNext[g] = g;
   ticksBuilt = true;
 }
 
 std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   if (!ticksBuilt) buildTicks();
-  auto runs = tickRuns.find(k);
-  if (runs == tickRuns.end()) return std::nullopt;
-  size_t& cursor = tickNext[k];
-  const std::vector<size_t>& offs = runs->second;
-  while (cursor < offs.size() && offs[cursor] < from) cursor++;
-  if (cursor == offs.size()) return std::nullopt;
-  return offs[cursor];
+  auto group = std::lower_bound(tickRuns.begin(), tickRuns.end(), std::pair<size_t, size_t>(k, 0));
+  if (group == tickRuns.end() || group->first != k) return std::nullopt;
+  size_t& cursor = tickNext[static_cast<size_t>(group - tickRuns.begin())];
+  while (cursor < tickRuns.size() && tickRuns[cursor].first == k && tickRuns[cursor].second < from)
+    cursor++;
+  if (cursor == tickRuns.size() || tickRuns[cursor].first != k) return std::nullopt;
+  return tickRuns[cursor].second;
 }
 
 // Drops one space at each end of a code span's content that begins and ends
@@ -184,8 +208,7 @@ void inlParser::run() {
   while (pos < len && !tooDeep) {
     unsigned char c = static_cast<unsigned char>(input[pos]);
     if (!special[c]) {
-      do pos++;
-      while (pos < len && !special[static_cast<unsigned char>(input[pos])]);
+      pos = skipText(input, pos + 1);
       continue;
     }
     switch (c) {

@@ -19,9 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/notes/markdown/source.h"
@@ -75,25 +78,61 @@ struct inl {
 };
 
 // Hands out zeroed objects from chunks that grow from First up to Max
-// objects; objects stay at a fixed address for the life of the pool.
+// objects; objects stay at a fixed address for the life of the pool, which
+// frees them all at once. Each chunk is one allocation holding a link to the
+// previous chunk and its objects.
 template <typename T, size_t First, size_t Max>
 class pool {
+  static_assert(std::is_trivially_destructible_v<T>);
+
  public:
+  pool() = default;
+  pool(pool&& o) noexcept : last_(o.last_), chunk_(o.chunk_), used_(o.used_), taken_(o.taken_) {
+    o.last_ = nullptr;
+    o.chunk_ = o.used_ = o.taken_ = 0;
+  }
+  pool& operator=(pool&& o) noexcept {
+    std::swap(last_, o.last_);
+    std::swap(chunk_, o.chunk_);
+    std::swap(used_, o.used_);
+    std::swap(taken_, o.taken_);
+    return *this;
+  }
+  ~pool() {
+    while (last_) {
+      chunkHead* prev = last_->prev;
+      ::operator delete(last_);
+      last_ = prev;
+    }
+  }
+
   T* take() {
     if (used_ == chunk_) refill();
-    return &chunks_.back()[used_++];
+    return &items(last_)[used_++];
   }
   // Objects handed out so far.
   size_t taken() const { return taken_ + used_; }
 
  private:
+  struct chunkHead {
+    chunkHead* prev;
+  };
+  // Objects start after the head, rounded up to their alignment.
+  static constexpr size_t itemsAt =
+      (sizeof(chunkHead) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static T* items(chunkHead* c) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + itemsAt);
+  }
   void refill() {
     taken_ += used_;
     chunk_ = chunk_ == 0 ? First : (chunk_ < Max ? chunk_ * 2 : chunk_);
-    chunks_.push_back(std::make_unique<T[]>(chunk_));
+    void* mem = ::operator new(itemsAt + chunk_ * sizeof(T));
+    chunkHead* c = new (mem) chunkHead{last_};
+    std::uninitialized_value_construct_n(items(c), chunk_);
+    last_ = c;
     used_ = 0;
   }
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  chunkHead* last_ = nullptr;
   size_t chunk_ = 0;
   size_t used_ = 0;
   size_t taken_ = 0;

@@ -239,9 +239,12 @@ std::string spaceBreaks(std::string_view s) {
   return out;
 }
 
-std::string finishInline(std::string_view s) {
+std::string finishInline(std::string s) {
   std::string buf;
-  return spaceBreaks(rightTrimLines(s, buf));
+  std::string_view trimmed = rightTrimLines(s, buf);
+  // The common case changes nothing: no copy.
+  if (trimmed.data() == s.data() && trimmed.find(breakMarker) == std::string_view::npos) return s;
+  return spaceBreaks(trimmed);
 }
 
 size_t trailingBackslashes(std::string_view s) {
@@ -260,14 +263,14 @@ std::string canonInline(std::string_view s, bool cell) {
   inlTree t = parseInlines(s, cell);
   bool conv = hasConvertible(t.nodes());
   genResult c0 = genInline(t.nodes(), conv, breakBackslash);
-  if (!conv && !c0.risky) return finishInline(c0.text);
+  if (!conv && !c0.risky) return finishInline(std::move(c0.text));
   std::string d0 = reparse(c0.text, cell);
-  if (d0 == dumpInl(t.nodes())) return finishInline(c0.text);
+  if (d0 == dumpInl(t.nodes())) return finishInline(std::move(c0.text));
 
   // From here on the reference is the meaning of the least normalised form.
   std::string a = genInline(t.nodes(), false, breakSpaces).text;
   std::string meaning = reparse(a, cell);
-  if (d0 == meaning) return finishInline(c0.text);
+  if (d0 == meaning) return finishInline(std::move(c0.text));
   struct setting {
     bool normalize;
     uint8_t breakMode;
@@ -278,10 +281,10 @@ std::string canonInline(std::string_view s, bool cell) {
   for (setting st : candidates) {
     std::string c = genInline(t.nodes(), st.normalize, st.breakMode).text;
     if (c == prev) continue;
-    if (reparse(c, cell) == meaning) return finishInline(c);
+    if (reparse(c, cell) == meaning) return finishInline(std::move(c));
     prev = std::move(c);
   }
-  return finishInline(a);
+  return finishInline(std::move(a));
 }
 
 }  // namespace quill::markdown

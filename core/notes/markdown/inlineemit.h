@@ -62,7 +62,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes);
 std::string spaceBreaks(std::string_view s);
 
 // Trailing spaces and tabs off every line, then spaceBreaks.
-std::string finishInline(std::string_view s);
+std::string finishInline(std::string s);
 
 // The number of backslashes at the very end of s.
 size_t trailingBackslashes(std::string_view s);

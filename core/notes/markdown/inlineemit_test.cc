@@ -147,6 +147,14 @@ TEST(CanonInline, KnownCounterexamples) {
   const std::string nul("a\0\nb", 4);
   EXPECT_EQ(canonInline(nul, false), "a  \nb");
   EXPECT_EQ(canonInline(canonInline(nul, false), false), "a\\\nb");
+
+  // With nothing to normalise and no risky break, a trailing-spaces hard
+  // break is written as a backslash without a re-parse; the backslash can
+  // complete a link destination that the blanks had left unfinished, so
+  // text becomes a link (found by fuzz_inline).
+  const std::string link = "x [y](  \n\"a b\")";
+  EXPECT_EQ(canonInline(link, false), "x [y](\\\n\"a b\")");
+  EXPECT_NE(meaningOf(canonInline(link, false)), leastNormalisedMeaning(link));
 }
 
 TEST(CanonInline, RandomInputsKeepMeaningAndAreStable) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/notes/markdown/inline.h"
@@ -54,8 +54,12 @@ struct inlParser {
   std::vector<bracket> brackets;
   size_t linkFloor = 0;
   bool tooDeep = false;
-  std::unordered_map<size_t, std::vector<size_t>> tickRuns;
-  std::unordered_map<size_t, size_t> tickNext;
+  // Every backtick run as (length, start offset), ordered by length, then
+  // offset: the runs of one length form one group.
+  std::vector<std::pair<size_t, size_t>> tickRuns;
+  // tickNext[g], for the first run g of a group: how far the search for
+  // closing runs of that length has advanced (an index into tickRuns).
+  std::vector<size_t> tickNext;
   bool ticksBuilt = false;
   bool noCommentEnd = false;
   bool noPIEnd = false;

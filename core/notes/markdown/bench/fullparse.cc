@@ -1,0 +1,154 @@
+// Full-parse throughput of `quillmd stats` (blocks, then the inlines of every
+// paragraph, heading and table cell) side by side with cmark's and md4c's
+// full parse of the same bytes, and the cost of canonInline on every
+// paragraph against a plain inline parse of it.
+//
+//   markdown_bench_fullparse [FILE] [ROUNDS]
+//
+// FILE defaults to ../shared/corpus/progit-benchinput.md (relative to the
+// repository root); ROUNDS to 15. Each round runs every contender once, in
+// rotating order; the medians of processor time are printed.
+#include <cmark.h>
+#include <md4c.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/markdown.h"
+
+namespace {
+
+using namespace quill::markdown;
+
+// Processor time of this process: on a shared machine wall time mostly
+// measures the neighbours.
+double cpuMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// `quillmd stats` in-process, reading the text from memory.
+void quillStats(const std::string& text, std::FILE* devnull) {
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  quillmd::runStats({}, quillmd::io{in, devnull, stderr});
+  std::fclose(in);
+}
+
+void cmarkParse(const std::string& text) {
+  cmark_node_free(cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT));
+}
+
+int mdNoBlock(MD_BLOCKTYPE, void*, void*) { return 0; }
+int mdNoSpan(MD_SPANTYPE, void*, void*) { return 0; }
+int mdNoText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; }
+
+// md4c with the GitHub dialect (tables, strikethrough, task lists), the
+// nearest to the notes dialect; callbacks do nothing.
+void md4cParse(const std::string& text) {
+  MD_PARSER p{};
+  p.flags = MD_DIALECT_GITHUB;
+  p.enter_block = mdNoBlock;
+  p.leave_block = mdNoBlock;
+  p.enter_span = mdNoSpan;
+  p.leave_span = mdNoSpan;
+  p.text = mdNoText;
+  md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &p, nullptr);
+}
+
+// The inline text of every paragraph, as the block level hands it on.
+void collectParagraphs(const node& n, std::vector<std::string>& out) {
+  if (n.kind == kindParagraph) {
+    std::string buf;
+    out.emplace_back(inlineText(n.lines, buf));
+  }
+  for (const auto& k : n.kids) collectParagraphs(*k, out);
+}
+
+struct contender {
+  const char* name;
+  std::function<void()> run;
+  std::vector<double> times;
+};
+
+void race(std::vector<contender>& cs, int rounds) {
+  for (int r = 0; r < rounds; r++)
+    for (size_t i = 0; i < cs.size(); i++) {
+      contender& c = cs[(i + static_cast<size_t>(r)) % cs.size()];
+      double t0 = cpuMillis();
+      c.run();
+      c.times.push_back(cpuMillis() - t0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : "../shared/corpus/progit-benchinput.md";
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    std::fprintf(stderr, "markdown_bench_fullparse: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string text = ss.str();
+  std::FILE* devnull = std::fopen("/dev/null", "w");
+  double mb = static_cast<double>(text.size()) / 1e6;
+
+  std::vector<contender> full = {
+      {"quillmd stats (full parse)", [&] { quillStats(text, devnull); }, {}},
+      {"cmark full parse", [&] { cmarkParse(text); }, {}},
+      {"md4c full parse (GitHub dialect)", [&] { md4cParse(text); }, {}},
+  };
+  race(full, rounds);
+  std::printf("input: %s, %.1f MB, %d rounds\n", path.c_str(), mb, rounds);
+  for (const contender& c : full) {
+    double m = median(c.times);
+    std::printf("%-34s median %8.1f ms  %7.1f MB/s\n", c.name, m, mb / m * 1e3);
+  }
+  double q = median(full[0].times);
+  std::printf("cmark / quill %.2f, md4c / quill %.2f\n\n", median(full[1].times) / q,
+              median(full[2].times) / q);
+
+  std::vector<std::string> paras;
+  Document d = Parse(text);
+  collectParagraphs(*d.root, paras);
+  size_t sink = 0;
+  std::vector<contender> canon = {
+      {"parseInlines, every paragraph",
+       [&] {
+         for (const std::string& p : paras) sink += parseInlines(p, false).nodes().size();
+       },
+       {}},
+      {"canonInline, every paragraph",
+       [&] {
+         for (const std::string& p : paras) sink += canonInline(p, false).size();
+       },
+       {}},
+  };
+  race(canon, rounds);
+  std::printf("%zu paragraphs\n", paras.size());
+  for (const contender& c : canon)
+    std::printf("%-34s median %8.1f ms\n", c.name, median(c.times));
+  std::printf("canonInline / parseInlines %.2f (checksum %zu)\n",
+              median(canon[1].times) / median(canon[0].times), sink % 10);
+  std::fclose(devnull);
+  return 0;
+}

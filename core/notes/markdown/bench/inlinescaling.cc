@@ -1,0 +1,110 @@
+// Inline parse cost against input size for the known pathological inline
+// shapes: nested and unclosed brackets, alternating and chained emphasis
+// runs, backtick runs of distinct lengths, HTML openers that never close,
+// emphasis nested beyond the limit (the flat second pass), deeply nested
+// parentheses in a link destination. Each input is built at two sizes 10
+// times apart; a linear parser shows a time ratio near 10.
+//
+//   markdown_bench_inlinescaling [ROUNDS]
+//
+// ROUNDS (default 5) parses per size after one untimed round; the medians of
+// processor time of parseInlines and of canonInline are printed.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/inlineemit.h"
+
+namespace {
+
+using namespace quill::markdown;
+
+double cpuMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; i++) out += s;
+  return out;
+}
+
+// Backtick runs of lengths 1, 2, 3, ... up to about n bytes in all.
+std::string tickRuns(size_t n) {
+  std::string out;
+  for (size_t k = 1; out.size() + k + 1 <= n; k++) out += std::string(k, '`') + "a";
+  return out;
+}
+
+struct shape {
+  const char* name;
+  size_t base;  // the smaller size; the larger is 10 times it
+  std::string (*make)(size_t n);
+};
+
+const shape shapes[] = {
+    {"n nested '[' openers", 100000, [](size_t n) { return std::string(n, '[') + "a"; }},
+    {"n nested '![' openers", 100000, [](size_t n) { return repeat("![", n) + "a"; }},
+    {"n nested '![' closed (flat pass)", 20000,
+     [](size_t n) { return repeat("![", n) + "a" + repeat("](u)", n); }},
+    {"unclosed '[' then n '](' ", 100000, [](size_t n) { return "[" + repeat("](", n); }},
+    {"n alternating '*_'", 100000, [](size_t n) { return repeat("*_", n) + "a"; }},
+    {"n '*a **a ' chains", 50000, [](size_t n) { return repeat("*a **a ", n); }},
+    {"backtick runs of distinct lengths", 1000000, tickRuns},
+    {"n unclosed '<!--'", 100000, [](size_t n) { return repeat("<!-- a ", n); }},
+    {"n unclosed '<?'", 100000, [](size_t n) { return repeat("<? a ", n); }},
+    {"n unclosed '<![CDATA['", 100000, [](size_t n) { return repeat("<![CDATA[ a ", n); }},
+    {"n unclosed '<!X'", 100000, [](size_t n) { return repeat("<!X a ", n); }},
+    {"emphasis nested n deep (flat pass)", 20000,
+     [](size_t n) { return repeat("*b ", n) + "a" + repeat(" c*", n); }},
+    {"n nested '(' in a link destination", 5000,
+     [](size_t n) { return "[a](" + std::string(n, '(') + "b" + std::string(n, ')') + ")"; }},
+};
+
+double medianTime(const std::string& text, int rounds, bool canon) {
+  std::vector<double> t;
+  size_t sink = 0;
+  // Round 0 is not counted: it takes the memory from the kernel.
+  for (int r = 0; r <= rounds; r++) {
+    double t0 = cpuMillis();
+    if (canon)
+      sink += canonInline(text, false).size();
+    else
+      sink += parseInlines(text, false).nodes().size();
+    if (r > 0) t.push_back(cpuMillis() - t0);
+  }
+  if (sink == 0) std::printf("(empty)\n");
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keep freed memory in the process: otherwise every round of a large input
+  // pays page faults for its whole tree again and the ratio measures the
+  // allocator's policy, not the parser.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (rounds < 1) rounds = 1;
+  std::printf("%-38s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n", "parse 10n", "ratio",
+              "canon n", "canon 10n", "ratio");
+  for (const shape& s : shapes) {
+    std::string small = s.make(s.base), large = s.make(s.base * 10);
+    double p1 = medianTime(small, rounds, false), p2 = medianTime(large, rounds, false);
+    double c1 = medianTime(small, rounds, true), c2 = medianTime(large, rounds, true);
+    std::printf("%-38s %8.2fms %8.2fms %6.1f %8.2fms %8.2fms %6.1f\n", s.name, p1, p2, p2 / p1, c1,
+                c2, c2 / c1);
+  }
+  return 0;
+}
