@@ -10,11 +10,11 @@
 //   * Link reference definitions stay in the tree as blocks of their own;
 //     cmark consumes them. Our definition blocks are dropped before comparing.
 //     A definition is only split off when the rest still reads as a paragraph
-//     on its own, so the grammar follows definitions with a blank line, never
-//     with a line that would open a block by itself. Definition blocks count
-//     as children: a list item holding only definitions is not empty here and
-//     goes on after a blank line, where cmark's ends; so definitions stand
-//     only outside containers.
+//     on its own; definitions left at the start of a paragraph are removed
+//     from its text before comparing. Definition blocks count as children: a
+//     list item holding only definitions is not empty here and goes on after
+//     a blank line, where cmark's ends; inside containers the grammar
+//     follows definitions with words.
 //   * Tables: cmark reads a table as paragraph text. A table, together with
 //     the paragraph whose last line became its header, is compared as one
 //     paragraph whose text is not compared (the delimiter row is not kept);
@@ -30,8 +30,10 @@
 //     words follows its blank line.
 //   * Paragraph text is compared as text; the grammar writes no inline
 //     markup but "[a]" (and fence lines, which may end up in a paragraph).
-//     A paragraph holding a code span (or here a backtick) is compared
-//     without its text.
+//     A paragraph or heading holding a code span (or here a backtick) is
+//     compared without its text. Heading text is compared with runs of
+//     blanks as one: a setext heading's lines are joined trimmed, where
+//     cmark's raw HTML across them keeps line feeds and indentation.
 //   * Nothing is decoded: backslash escapes and entities stay as typed. Our
 //     text is compared after removing the escapes and decoding the few
 //     entities the grammar writes. Fence info strings are plain words.
@@ -62,6 +64,7 @@
 
 #include <cmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -69,6 +72,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/notes/markdown/blockfin.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace {
@@ -198,14 +202,18 @@ void ours(const node& n, std::string& out) {
       out += "}";
       return;
     case kindParagraph: {
-      std::string text = joined(n.lines, "\n");
+      // Definitions left in a paragraph (the rest would not read as a
+      // paragraph on its own) are gone from cmark's.
+      refDefs split = extractRefDefs(n.lines);
+      std::string text = joined(split.defs.empty() ? n.lines : split.rest, "\n");
       out += text.find('|') != text.npos ? "para(table)"
              : text.find('`') != text.npos ? "para(code)"
                                            : "para" + quote(decoded(text));
       break;
     }
     case kindHeading:
-      out += "h" + std::to_string(n.level) + quote(decoded(trimST(n.lines[0])));
+      out += "h" + std::to_string(n.level) +
+             (n.lines[0].find('`') != std::string_view::npos ? "(code)" : quote(squeeze(decoded(n.lines[0]))));
       break;
     case kindCodeBlock: {
       std::string lit;
@@ -328,7 +336,9 @@ void theirs(cmark_node* n, std::string& out) {
     case CMARK_NODE_HEADING: {
       std::string text;
       inlineText(n, " ", text);
-      out += "h" + std::to_string(cmark_node_get_heading_level(n)) + quote(trimST(text));
+      std::replace(text.begin(), text.end(), '\n', ' ');  // inside raw HTML
+      out += "h" + std::to_string(cmark_node_get_heading_level(n)) +
+             (hasCode(n) || text.find('`') != text.npos ? "(code)" : quote(squeeze(text)));
       break;
     }
     case CMARK_NODE_CODE_BLOCK:
@@ -505,14 +515,14 @@ class grammar {
         }
         break;
       }
-      case 8: {  // link reference definitions, then a blank line (see refDefAlone)
-        if (depth > 0) break;
+      case 8: {  // link reference definitions, then words, or a blank line outside containers
         static const char* const d[] = {"[foo]: /url", "[bar]: <x y> 'title'", "[x]:\n/u", "[q]: /u\n\"t\""};
         std::string_view def = oneOf(d);
         size_t nl = def.find('\n');
         out.push_back({std::string(def.substr(0, nl))});
         if (nl != def.npos) out.push_back({std::string(def.substr(nl + 1))});
-        blank(out);
+        if (depth == 0 && chance(40)) blank(out);
+        else out.push_back({plain(1 + pick(3))});
         break;
       }
       case 9: {  // table, ended by a blank line
