@@ -54,8 +54,8 @@ class clientConn : public Conn {
     DWORD got = 0;
     if (ReadFile(h_, buf, chunk(n), &got, nullptr)) return got;
     DWORD e = GetLastError();
-    // The server closed its end: the stream has ended.
-    if (e == ERROR_BROKEN_PIPE) return 0;
+    // The server closed its end, or disconnected it: the stream has ended.
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_PIPE_NOT_CONNECTED) return 0;
     return std::unexpected(sysError("read", e));
   }
 
