@@ -15,7 +15,7 @@ namespace json {
 namespace {
 
 // Nesting deeper than this is refused rather than recursed into.
-constexpr int maxDepth = 10000;
+constexpr int maxDepth = 1000;
 
 // The end of the run of string bytes from `i` that need no attention: no
 // quote, no backslash, no control character. Looks at eight bytes at a time,

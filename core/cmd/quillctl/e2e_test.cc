@@ -160,11 +160,14 @@ TEST_F(E2E, DefaultPipeNameAndCleanStop) {
 
 TEST_F(E2E, BusyLongerThanTheDeadline) {
   startSim({"--busy", "3000"});
+  // What starting a process costs here (much, under sanitizers) is not part
+  // of the wait.
+  double startup = quillctl({"version"}).seconds;
   run r = quillctl({"peers"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "quillctl: " + notRunning + "\n");
   EXPECT_GE(r.seconds, 2.0);
-  EXPECT_LE(r.seconds, 2.5);
+  EXPECT_LE(r.seconds - startup, 2.5);
 }
 
 TEST_F(E2E, BusyForAMoment) {
