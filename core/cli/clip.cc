@@ -9,19 +9,24 @@ namespace cli {
 
 namespace {
 
-// Standard input is read up to this many bytes; the rest is neither read nor
-// sent.
+// Standard input is read up to this many bytes. A longer text is refused
+// rather than cut: sending the first MiB and reporting success would lose the
+// rest of the user's clipboard without a word.
 constexpr std::size_t stdinLimit = 1 << 20;
 
 std::expected<std::string, plainError> readInput(Input& in) {
-  std::string s(stdinLimit, '\0');
+  // One byte past the limit tells a text of exactly 1 MiB from a longer one.
+  std::string s(stdinLimit + 1, '\0');
   std::size_t n = 0;
-  while (n < stdinLimit) {
-    auto got = in.read(s.data() + n, stdinLimit - n);
+  while (n < s.size()) {
+    auto got = in.read(s.data() + n, s.size() - n);
     if (!got) return std::unexpected(got.error());
     if (*got == 0) break;
     n += *got;
   }
+  if (n > stdinLimit)
+    return std::unexpected(plainError{
+        "the text on standard input is longer than 1 MiB; nothing was sent"});
   s.resize(n);
   return s;
 }

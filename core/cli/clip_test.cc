@@ -36,8 +36,7 @@ TEST(ClipSend, TextSentAsGiven) {
        {"clip", "send", "--text", "--to"}, "", R"({"text":"--to"})"},
       {"empty --to means no target",
        {"clip", "send", "--to", "", "--text", " x "}, "", R"({"text":" x "})"},
-      {"stdin cut at 1 MiB",
-       {"clip", "send"}, std::string(1 << 20, 'a') + "TAIL",
+      {"stdin of exactly 1 MiB", {"clip", "send"}, std::string(1 << 20, 'a'),
        R"({"text":")" + std::string(1 << 20, 'a') + "\"}"},
   };
   for (const auto& c : cases) {
@@ -48,6 +47,19 @@ TEST(ClipSend, TextSentAsGiven) {
     EXPECT_EQ(h.run(c.args), 0);
     EXPECT_EQ(h.requests, std::vector<std::string>{request(c.params)});
     EXPECT_EQ(h.out.text, "sent to \n");
+  }
+}
+
+TEST(ClipSend, StdinOverTheLimitIsRefusedNotCut) {
+  for (std::string tail : {"a", "\u00e9"}) {
+    clitest::harness h;
+    h.in.data = std::string((1 << 20) - 1, 'a') + tail + "TAIL";
+    EXPECT_EQ(h.run({"clip", "send", "--to", "laptop"}), 1);
+    EXPECT_TRUE(h.requests.empty());
+    EXPECT_EQ(h.err.text,
+              "quillctl: the text on standard input is longer than 1 MiB; "
+              "nothing was sent\n");
+    EXPECT_EQ(h.out.text, "");
   }
 }
 
@@ -66,9 +78,6 @@ TEST(ClipSend, UsageErrorsBeforeAnyCall) {
       {{"clip", "send"}, "", "nothing to send"},
       {{"clip", "send"}, "\n\r\n\t\u00a0\u3000", "nothing to send"},
       {{"clip", "send", "--text", "a\xff"}, "", "the text is not valid UTF-8"},
-      // A cut inside a character leaves invalid UTF-8 behind.
-      {{"clip", "send"}, std::string((1 << 20) - 1, 'a') + "\u00e9",
-       "the text is not valid UTF-8"},
       {{"clip", "send", "--to", "nowhere"}, "  ", "nothing to send"},
   };
   for (const auto& c : cases) {
