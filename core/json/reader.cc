@@ -195,35 +195,15 @@ struct scanner {
     space();
     switch (peek()) {
       case '{': {
-        if (!enter()) return false;
-        pos++;
         Object o;
         std::string name;
-        if (!eat('}')) {
-          do {
-            space();
-            if (peek() != '"') return fail("expected member name");
-            if (!string(&name)) return false;
-            if (!eat(':')) return fail("expected ':'");
-            if (!value(o[name])) return false;
-          } while (eat(','));
-          if (!eat('}')) return fail("expected ',' or '}'");
-        }
-        depth--;
+        if (!members(&name, [&] { return value(o[name]); })) return false;
         v = std::move(o);
         return true;
       }
       case '[': {
-        if (!enter()) return false;
-        pos++;
         Array a;
-        if (!eat(']')) {
-          do {
-            if (!value(a.emplace_back())) return false;
-          } while (eat(','));
-          if (!eat(']')) return fail("expected ',' or ']'");
-        }
-        depth--;
+        if (!elements([&] { return value(a.emplace_back()); })) return false;
         v = std::move(a);
         return true;
       }
@@ -252,32 +232,8 @@ struct scanner {
   bool skip() {
     space();
     switch (peek()) {
-      case '{':
-        if (!enter()) return false;
-        pos++;
-        if (!eat('}')) {
-          do {
-            space();
-            if (peek() != '"') return fail("expected member name");
-            if (!string(nullptr)) return false;
-            if (!eat(':')) return fail("expected ':'");
-            if (!skip()) return false;
-          } while (eat(','));
-          if (!eat('}')) return fail("expected ',' or '}'");
-        }
-        depth--;
-        return true;
-      case '[':
-        if (!enter()) return false;
-        pos++;
-        if (!eat(']')) {
-          do {
-            if (!skip()) return false;
-          } while (eat(','));
-          if (!eat(']')) return fail("expected ',' or ']'");
-        }
-        depth--;
-        return true;
+      case '{': return members(nullptr, [&] { return skip(); });
+      case '[': return elements([&] { return skip(); });
       case '"': return string(nullptr);
       case 't': return literal("true");
       case 'f': return literal("false");
@@ -310,33 +266,22 @@ struct scanner {
   bool object(const Fields& fields) {
     if (kind() == 'n') return literal("null");
     if (kind() != '{') return mismatch("non-object into a record");
-    if (!enter()) return false;
-    pos++;
     std::string name;
-    if (!eat('}')) {
-      do {
-        space();
-        if (peek() != '"') return fail("expected member name");
-        if (!string(&name)) return false;
-        if (!eat(':')) return fail("expected ':'");
-        const Field* match = nullptr;
+    return members(&name, [&] {
+      const Field* match = nullptr;
+      for (const Field& f : fields)
+        if (f.name == name) {
+          match = &f;
+          break;
+        }
+      if (!match)
         for (const Field& f : fields)
-          if (f.name == name) {
+          if (text::equalFold(f.name, name)) {
             match = &f;
             break;
           }
-        if (!match)
-          for (const Field& f : fields)
-            if (text::equalFold(f.name, name)) {
-              match = &f;
-              break;
-            }
-        if (!(match ? into(match->target) : skip())) return false;
-      } while (eat(','));
-      if (!eat('}')) return fail("expected ',' or '}'");
-    }
-    depth--;
-    return true;
+      return match ? into(match->target) : skip();
+    });
   }
 
   bool into(const Target& t) {
@@ -389,24 +334,13 @@ struct scanner {
   }
   bool fill(std::map<std::string, std::string>* out, char k) {
     if (k != '{') return mismatch("non-object into a map");
-    if (!enter()) return false;
-    pos++;
     std::string name;
-    if (!eat('}')) {
-      do {
-        space();
-        if (peek() != '"') return fail("expected member name");
-        if (!string(&name)) return false;
-        if (!eat(':')) return fail("expected ':'");
-        std::string& item = (*out)[name];
-        item.clear();
-        char ik = kind();
-        if (!(ik == 'n' ? literal("null") : fill(&item, ik))) return false;
-      } while (eat(','));
-      if (!eat('}')) return fail("expected ',' or '}'");
-    }
-    depth--;
-    return true;
+    return members(&name, [&] {
+      std::string& item = (*out)[name];
+      item.clear();
+      char ik = kind();
+      return ik == 'n' ? literal("null") : fill(&item, ik);
+    });
   }
   bool fill(Value* out, char) { return value(*out); }
   bool fill(const Raw& raw, char) {
@@ -420,6 +354,26 @@ struct scanner {
     if (k != '[') return mismatch("non-array into a list");
     each.reset();
     return elements([&] { return object(each.next()); });
+  }
+
+  // Walks the members of the object at pos, reading each value with `one`
+  // after putting the member's name in `name` (dropped when null).
+  template <class F>
+  bool members(std::string* name, F one) {
+    if (!enter()) return false;
+    pos++;
+    if (!eat('}')) {
+      do {
+        space();
+        if (peek() != '"') return fail("expected member name");
+        if (!string(name)) return false;
+        if (!eat(':')) return fail("expected ':'");
+        if (!one()) return false;
+      } while (eat(','));
+      if (!eat('}')) return fail("expected ',' or '}'");
+    }
+    depth--;
+    return true;
   }
 
   // Walks the elements of the array at pos, reading each with `one`.
