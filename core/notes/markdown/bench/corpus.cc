@@ -18,17 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/block.h"
 
 namespace {
 
-// Processor time of this process: the machines these run on are shared, and
-// wall time there mostly measures the neighbours.
-double cpuMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using bench::cpuMillis;
+using bench::median;
 
 template <class F>
 double millis(F f) {
@@ -37,24 +33,14 @@ double millis(F f) {
   return cpuMillis() - t0;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "../shared/corpus/progit-benchinput.md";
   int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    std::fprintf(stderr, "markdown_bench_corpus: cannot read %s\n", path.c_str());
-    return 1;
-  }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string text = ss.str();
+  const std::string path = argc > 1 ? argv[1] : bench::corpusPath;
+  const auto read = bench::readFile(path, "markdown_bench_corpus");
+  if (!read) return 1;
+  const std::string& text = *read;
 
   size_t blocks = 0;
   std::vector<double> quill, cmark;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/inline.h"
 #include "core/notes/markdown/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
@@ -29,19 +30,8 @@
 namespace {
 
 using namespace quill::markdown;
-
-// Processor time of this process: on a shared machine wall time mostly
-// measures the neighbours.
-double cpuMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::cpuMillis;
+using bench::median;
 
 // `quillmd stats` in-process, reading the text from memory.
 void quillStats(const std::string& text, std::FILE* devnull) {
@@ -99,16 +89,11 @@ void race(std::vector<contender>& cs, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "../shared/corpus/progit-benchinput.md";
   int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    std::fprintf(stderr, "markdown_bench_fullparse: cannot read %s\n", path.c_str());
-    return 1;
-  }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  const std::string text = ss.str();
+  const std::string path = argc > 1 ? argv[1] : bench::corpusPath;
+  const auto read = bench::readFile(path, "markdown_bench_fullparse");
+  if (!read) return 1;
+  const std::string& text = *read;
   std::FILE* devnull = std::fopen("/dev/null", "w");
   double mb = static_cast<double>(text.size()) / 1e6;
 

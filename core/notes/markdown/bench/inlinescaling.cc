@@ -18,25 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/inline.h"
 #include "core/notes/markdown/inlineemit.h"
 
 namespace {
 
 using namespace quill::markdown;
-
-double cpuMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-std::string repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; i++) out += s;
-  return out;
-}
+using bench::cpuMillis;
+using bench::repeat;
 
 // Backtick runs of lengths 1, 2, 3, ... up to about n bytes in all.
 std::string tickRuns(size_t n) {
@@ -83,8 +73,7 @@ double medianTime(const std::string& text, int rounds, bool canon) {
     if (r > 0) t.push_back(cpuMillis() - t0);
   }
   if (sink == 0) std::printf("(empty)\n");
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return bench::median(t);
 }
 
 }  // namespace

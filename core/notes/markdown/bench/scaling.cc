@@ -17,18 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/block.h"
 
 namespace {
 
+using bench::cpuMillis;
+using bench::repeat;
 using quill::markdown::parseBlocks;
-
-std::string repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; i++) out += s;
-  return out;
-}
 
 struct shape {
   const char* name;
@@ -60,14 +56,6 @@ const shape shapes[] = {
     {"n table rows", 10000, [](size_t n) { return "a|b\n-|-\n" + repeat("1|2\n", n); }},
 };
 
-// Processor time of this process: the machines these run on are shared, and
-// wall time there mostly measures the neighbours.
-double cpuMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 // One untimed parse first, so that no size pays alone for the process
 // growing its heap.
 double medianMillis(const std::string& text, int rounds) {
@@ -78,8 +66,7 @@ double medianMillis(const std::string& text, int rounds) {
     parseBlocks(text, 0).reset();
     t.push_back(cpuMillis() - t0);
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return bench::median(t);
 }
 
 }  // namespace
