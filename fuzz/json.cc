@@ -4,7 +4,10 @@
 //     writing it again gives the same text.
 //   * Decoding into records: whatever decodes in strict mode decodes in
 //     lenient mode to the same fields; any object the generic parser accepts
-//     decodes leniently; every raw value captured parses on its own.
+//     decodes leniently; every raw value captured is one whole JSON value,
+//     captured again unchanged when it stands alone as the member's value.
+//     (It need not parse generically: the generic reader refuses numbers
+//     beyond the double range, which a raw capture passes through as sent.)
 //   * The string writer, given the input bytes as a string: valid UTF-8 out,
 //     no control bytes or "<", ">", "&" left bare, and the string reads back
 //     as the input when the input is valid UTF-8.
@@ -79,7 +82,12 @@ void checkDecode(std::string_view text) {
   }
   auto v = json::parse(text);
   if (v && std::holds_alternative<json::Object>(v->v)) fuzz::check(le.has_value(), "lenient decoding refused an object");
-  if (le && !lenient.raw.empty()) fuzz::check(json::parse(lenient.raw).has_value(), "raw value does not parse");
+  if (le && !lenient.raw.empty()) {
+    std::string alone = "{\"result\":" + std::string(lenient.raw) + "}";
+    std::string_view again;
+    auto re = json::decode(alone, {{"result", json::Raw{&again}}}, json::Mode::Strict);
+    fuzz::check(re && again == lenient.raw, "raw value is not one whole JSON value");
+  }
 }
 
 void checkString(std::string_view bytes) {

@@ -51,6 +51,7 @@ put json folded '{"S":"x","OK":true,"Result":1,"o_k":false,"re-sult":2,"s":"late
 put json escapes '"\\u003c\\ud83d\\ude00\\ud800\\b\\f\\n\\r\\t\\/\\\\\\"\xff"'
 put json numbers '[0,-0,1e21,1e-7,123456789012345678901234567890,1.7976931348623157e308,5e-324,-1.5E+3]'
 put json beyond '[1e999]'
+put json raw-beyond '{"result":[1e999,-1E-999]}'
 put json deep '[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]'
 put json trailing '{"ok":true} x'
 put json space ' \t\r\n{"ok" : true , "result" : [ ] }\r\n'
