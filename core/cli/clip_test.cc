@@ -26,7 +26,7 @@ TEST(ClipSend, TextSentAsGiven) {
   struct {
     std::string name;
     std::vector<std::string> args;
-    std::string stdin;
+    std::string input;
     std::string params;
   } cases[] = {
       {"piped line end kept", {"clip", "send"}, "hi\n", R"({"text":"hi\n"})"},
@@ -42,7 +42,7 @@ TEST(ClipSend, TextSentAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clitest::harness h;
-    h.in.data = c.stdin;
+    h.in.data = c.input;
     h.replies = {ok(R"({"sent":[]})")};
     EXPECT_EQ(h.run(c.args), 0);
     EXPECT_EQ(h.requests, std::vector<std::string>{request(c.params)});
@@ -66,7 +66,7 @@ TEST(ClipSend, StdinOverTheLimitIsRefusedNotCut) {
 TEST(ClipSend, UsageErrorsBeforeAnyCall) {
   struct {
     std::vector<std::string> args;
-    std::string stdin;
+    std::string input;
     std::string message;
   } cases[] = {
       {{"clip"}, "", "clip: expected 'send'"},
@@ -83,7 +83,7 @@ TEST(ClipSend, UsageErrorsBeforeAnyCall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     clitest::harness h;
-    h.in.data = c.stdin;
+    h.in.data = c.input;
     EXPECT_EQ(h.run(c.args), 2);
     EXPECT_TRUE(h.err.text.starts_with("quillctl: " + c.message + "\nusage: "))
         << h.err.text;

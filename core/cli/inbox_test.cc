@@ -10,6 +10,20 @@ namespace {
 
 using clitest::ok;
 
+// Sets TZ (or unsets it, given null) and has the C library read it again.
+void setZone(const char* tz) {
+#ifdef _WIN32
+  _putenv_s("TZ", tz ? tz : "");
+  _tzset();
+#else
+  if (tz)
+    setenv("TZ", tz, 1);
+  else
+    unsetenv("TZ");
+  tzset();
+#endif
+}
+
 TEST(OneLine, Preview) {
   std::string sixty(60, 'x');
   struct {
@@ -36,16 +50,9 @@ class InboxList : public ::testing::Test {
   void SetUp() override {
     const char* tz = std::getenv("TZ");
     saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "XST-5:30", 1);
-    tzset();
+    setZone("XST-5:30");
   }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
+  void TearDown() override { setZone(saved_ ? saved_->c_str() : nullptr); }
   std::optional<std::string> saved_;
 };
 

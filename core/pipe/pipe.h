@@ -49,9 +49,8 @@ std::expected<std::unique_ptr<Conn>, Error> Dial(std::string_view name);
 class Listener {
  public:
   virtual ~Listener() = default;
-  // Waits for the next connection. Fails with code EINTR when `interrupt`
-  // (a file descriptor, -1 for none) becomes readable first.
-  virtual std::expected<std::unique_ptr<Conn>, Error> Accept(int interrupt) = 0;
+  // Waits for the next connection.
+  virtual std::expected<std::unique_ptr<Conn>, Error> Accept() = 0;
   // Makes further dials find the pipe busy until Release: fills the accept
   // queue with connections of its own. Release takes them off the queue
   // again; call it while no other thread accepts.

@@ -155,16 +155,14 @@ class socketListener : public Listener {
     ::unlink(path_.c_str());
   }
 
-  std::expected<std::unique_ptr<Conn>, Error> Accept(int interrupt) override {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupt, POLLIN, 0}};
+  std::expected<std::unique_ptr<Conn>, Error> Accept() override {
+    pollfd fds[1] = {{fd_, POLLIN, 0}};
     for (;;) {
-      int n = ::poll(fds, interrupt >= 0 ? 2 : 1, -1);
+      int n = ::poll(fds, 1, -1);
       if (n < 0) {
         if (errno == EINTR) continue;
         return std::unexpected(sysError("poll", errno));
       }
-      if (interrupt >= 0 && fds[1].revents)
-        return std::unexpected(Error{EINTR, "interrupted"});
       int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c >= 0) return std::make_unique<socketConn>(c);
       if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)

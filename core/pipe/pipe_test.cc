@@ -94,7 +94,7 @@ TEST_F(Pipe, ExchangeAndBrokenPeer) {
   ASSERT_TRUE(l);
   auto c = pipes::Dial(dir + "/s");
   ASSERT_TRUE(c);
-  auto s = (*l)->Accept(-1);
+  auto s = (*l)->Accept();
   ASSERT_TRUE(s);
   ASSERT_TRUE((*c)->write("ping\n"));
   char buf[16];

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <climits>
-
+#include "core/text/text.h"
+#include "core/text/wide.h"
 #include "core/xfer/freespace.h"
 
 namespace quill::xfer {
@@ -29,14 +29,12 @@ freeSpaceProc resolve() {
   return proc;
 }
 
+// A path that is not valid UTF-8 names no Windows file: refuse it rather
+// than ask about the path its replacement characters would spell.
 std::expected<std::wstring, std::string> widen(std::string_view s) {
   if (s.find('\0') != std::string_view::npos) return std::unexpected("path contains a NUL byte");
-  if (s.size() > INT_MAX) return std::unexpected("path too long");
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  if (n <= 0 && !s.empty()) return std::unexpected("path is not valid UTF-8");
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
+  if (!text::validUTF8(s)) return std::unexpected("path is not valid UTF-8");
+  return text::widen(s);
 }
 
 }  // namespace

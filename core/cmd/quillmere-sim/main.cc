@@ -1,10 +1,6 @@
 // quillmere-sim: a small stand-in for the Quillmere service, for tests and
 // demos. It serves the control channel on a pipe name, answers every method
 // the front end uses from a household state, and can misbehave on request.
-#include <limits.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +10,9 @@
 #include <thread>
 
 #include "core/cli/app.h"
+#include "core/cli/process.h"
 #include "core/cmd/quillmere-sim/methods.h"
+#include "core/cmd/quillmere-sim/stop.h"
 #include "core/pipe/pipe.h"
 
 namespace {
@@ -38,17 +36,17 @@ struct options {
   long delayMs = 0, busyMs = 0, bigMB = 0;
 };
 
-bool parseOptions(int argc, char** argv, options& o) {
-  for (int i = 1; i < argc; i++) {
-    std::string_view a = argv[i];
+bool parseOptions(const std::vector<std::string>& args, options& o) {
+  for (std::size_t i = 0; i < args.size(); i++) {
+    std::string_view a = args[i];
     auto value = [&](auto& out) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= args.size()) return false;
       if constexpr (std::is_same_v<std::decay_t<decltype(out)>, std::string>) {
-        out = argv[++i];
+        out = args[++i];
         return true;
       } else {
         char* end;
-        out = std::strtol(argv[++i], &end, 10);
+        out = std::strtol(args[++i].c_str(), &end, 10);
         return *end == '\0' && out >= 0;
       }
     };
@@ -64,14 +62,6 @@ bool parseOptions(int argc, char** argv, options& o) {
     if (!ok) return false;
   }
   return true;
-}
-
-// The socket to remove when a signal stops the service.
-char socketPath[PATH_MAX];
-
-void stop(int) {
-  ::unlink(socketPath);
-  ::_exit(0);
 }
 
 // Serves one connection until the client goes away.
@@ -104,7 +94,7 @@ void serve(pipes::Conn& conn, sim::household& h, const options& o,
 
 int main(int argc, char** argv) {
   options o;
-  if (!parseOptions(argc, argv, o)) {
+  if (!parseOptions(cli::commandLine(argc, argv), o)) {
     std::fputs(usageText, stderr);
     return 2;
   }
@@ -135,11 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmere-sim: %s\n", listener.error().text.c_str());
     return 1;
   }
-  std::snprintf(socketPath, sizeof socketPath, "%s", pipes::socketPath(o.pipe).c_str());
-  struct sigaction sa{};
-  sa.sa_handler = stop;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+  sim::stopCleanly(o.pipe);
 
   if (o.busyMs) {
     if (auto held = (*listener)->Hold(); !held) {
@@ -147,15 +133,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("listening on %s\n", o.pipe.c_str());
-  std::fflush(stdout);
+  cli::standardOutput().write("listening on " + o.pipe + "\n");
   if (o.busyMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(o.busyMs));
     (*listener)->Release();
   }
 
   for (;;) {
-    auto conn = (*listener)->Accept(-1);
+    auto conn = (*listener)->Accept();
     if (!conn) {
       std::fprintf(stderr, "quillmere-sim: %s\n", conn.error().text.c_str());
       break;
