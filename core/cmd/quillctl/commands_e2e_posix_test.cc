@@ -1,137 +1,36 @@
 // Every command of quillctl run as a process against quillmere-sim, each
 // program a process of its own as a user would run them. Waits are arranged to
 // end at their first poll, so no test sleeps through the half-second pauses.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "core/cmd/quillctl/e2e_posix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string program(const char* name) {
-  const char* bin = std::getenv("QUILL_BIN");
-  return std::string(bin ? bin : ".") + "/" + name;
-}
-
-struct ran {
-  int status = -1;
-  std::string out, err;
-};
-
-// Starts `argv` with `env` added to this process's environment; its standard
-// streams are the ends of the pipes given (-1 leaves one as it is).
-pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int in, int out, int err) {
-  std::vector<char*> args, vars;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e; e++) vars.push_back(*e);
-  for (const auto& e : env) vars.push_back(const_cast<char*>(e.c_str()));
-  vars.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (in >= 0) dup2(in, 0);
-    if (out >= 0) dup2(out, 1);
-    if (err >= 0) dup2(err, 2);
-    execve(args[0], args.data(), vars.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Runs quillctl with `words`, standard input `input`, and collects its output.
-ran quillctl(const std::vector<std::string>& words, const std::vector<std::string>& env,
-             const std::string& input = "") {
-  int in[2], out[2], err[2];
-  EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-  std::vector<std::string> argv{program("quillctl")};
-  argv.insert(argv.end(), words.begin(), words.end());
-  pid_t pid = start(argv, env, in[0], out[1], err[1]);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  // Input is small; the program reads all of it or exits first.
-  signal(SIGPIPE, SIG_IGN);
-  (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-
-  ran r;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&r.out, &r.err};
-  for (int open = 2; open > 0;) {
-    poll(fds, 2, -1);
-    for (int i = 0; i < 2; i++) {
-      if (fds[i].fd < 0 || !fds[i].revents) continue;
-      char buf[65536];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        into[i]->append(buf, n);
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        open--;
-      }
-    }
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using e2e::ran;
 
 // quillmere-sim serving a socket in a scratch directory, with the built-in
 // household or one given as JSON.
 class Sim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quillctl-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    env_ = {"QUILLCTL_PIPE=" + dir_ + "/pipe", "TZ=UTC"};
-  }
-  void TearDown() override {
-    if (sim_ > 0) {
-      kill(sim_, SIGTERM);
-      waitpid(sim_, nullptr, 0);
-    }
-    fs::remove_all(dir_);
-  }
-
   void serve(const std::string& household = "") {
-    std::vector<std::string> argv{program("quillmere-sim"), "--pipe", dir_ + "/pipe"};
+    std::vector<std::string> args{"--pipe", dir_ + "/pipe"};
     if (!household.empty()) {
       std::ofstream(dir_ + "/household.json") << household;
-      argv.insert(argv.end(), {"--state", dir_ + "/household.json"});
+      args.insert(args.end(), {"--state", dir_ + "/household.json"});
     }
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    sim_ = start(argv, {}, -1, out[1], -1);
-    close(out[1]);
-    // It says so once it listens.
-    std::string said;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') said += c;
-    close(out[0]);
-    ASSERT_TRUE(said.starts_with("listening on")) << said;
+    ASSERT_EQ(sim_.start(args), "");
   }
 
-  ran run(const std::vector<std::string>& words, const std::string& input = "") {
-    return quillctl(words, env_, input);
+  ran run(std::vector<std::string> words, const std::string& input = "") {
+    words.insert(words.begin(), e2e::program("quillctl"));
+    return e2e::run(words, env_, input);
   }
 
   // A file in the scratch directory.
@@ -141,9 +40,10 @@ class Sim : public ::testing::Test {
     return path;
   }
 
-  std::string dir_;
-  std::vector<std::string> env_;
-  pid_t sim_ = -1;
+  e2e::scratch scratch_;
+  std::string dir_ = scratch_.path();
+  std::vector<std::string> env_ = {"QUILLCTL_PIPE=" + dir_ + "/pipe", "TZ=UTC"};
+  e2e::sim sim_;
 };
 
 TEST_F(Sim, Reports) {
@@ -293,9 +193,7 @@ TEST_F(Sim, WaitOutcomes) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "offered " + f + " as t-0001\n");
     EXPECT_EQ(r.err, c.err);
-    kill(sim_, SIGTERM);
-    waitpid(sim_, nullptr, 0);
-    sim_ = -1;
+    sim_.stop();
   }
 }
 
