@@ -7,6 +7,10 @@
 #include <cstring>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/json/json.h"
 #include "core/text/text.h"
 
@@ -18,18 +22,21 @@ namespace {
 constexpr int maxDepth = 1000;
 
 // The end of the run of string bytes from `i` that need no attention: no
-// quote, no backslash, no control character. Looks at eight bytes at a time,
-// since a large result is mostly such bytes.
+// quote, no backslash, no control character. A large result is mostly such
+// bytes, so they are looked at 16 at a time where the processor allows.
 std::size_t plainRun(std::string_view s, std::size_t i) {
-  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-  auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, s.data() + i, 8);
-    if (hasZero(v ^ (ones * '"')) | hasZero(v ^ (ones * '\\')) |
-        ((v - ones * 0x20) & ~v & highs))
-      break;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                lastControl = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= s.size(); i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // Unsigned bytes have no compare but a minimum: v <= 0x1F when min(v, 0x1F) == v.
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                               control);
+    if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
+#endif
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '"' || c == '\\' || c < 0x20) break;

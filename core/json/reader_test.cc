@@ -173,19 +173,26 @@ TEST(Decode, StringsKeepInvalidUTF8) {
 
 namespace {
 
-// Escapes, quotes and control characters at every offset of a long string,
-// where they fall in different places of the reader's word-at-a-time scan.
+// Escapes, quotes and single bytes at every offset of a long string, where
+// they fall in different places of the reader's block-at-a-time scan.
 TEST(Parse, LongStringsAtEveryOffset) {
-  for (std::size_t at = 0; at < 24; at++) {
-    std::string body(24, 'a');
-    std::string esc = body, raw = body;
+  const struct {
+    char byte;
+    bool accepted;
+  } bytes[] = {{'\x00', false}, {'\x01', false}, {'\x1f', false}, {' ', true},
+               {'\x7f', true},  {'\x80', true},  {'\xff', true}};
+  for (std::size_t at = 0; at < 40; at++) {
+    std::string body(40, 'a');
+    std::string esc = body;
     esc.replace(at, 1, "\\n");
     EXPECT_EQ(normal("\"" + esc + "\""), "\"" + esc + "\"") << at;
-    raw[at] = '\x01';
-    EXPECT_FALSE(json::parse("\"" + raw + "\"")) << at;
     EXPECT_FALSE(json::parse("\"" + body.substr(0, at) + "\"" + body.substr(at) + "\"")) << at;
-    raw[at] = '\x7f';
-    EXPECT_TRUE(json::parse("\"" + raw + "\"")) << at;
+    for (const auto& b : bytes) {
+      std::string raw = body;
+      raw[at] = b.byte;
+      EXPECT_EQ(json::parse("\"" + raw + "\"").has_value(), b.accepted)
+          << at << " " << int(static_cast<unsigned char>(b.byte));
+    }
   }
 }
 
