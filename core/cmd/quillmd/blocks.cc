@@ -22,72 +22,64 @@ static const char* ukindName(uint8_t u) {
   }
 }
 
-static json::Array strings(const std::vector<std::string_view>& v) {
-  json::Array a;
-  a.reserve(v.size());
-  for (std::string_view s : v) a.emplace_back(s);
-  return a;
-}
-
-json::Value blockJSON(const node& n) {
-  json::Object o{{"kind", kindName(n.kind)}, {"line", n.startLine}};
-  if (isContainer(n.kind) || n.kind == kindDocument) {
-    json::Array kids;
-    kids.reserve(n.kids.size());
-    for (const auto& k : n.kids) kids.push_back(blockJSON(*k));
-    o["children"] = std::move(kids);
-  }
+void writeBlock(jsonOut& j, const node& n, const blockExtras& extras) {
+  std::vector<jsonOut::member> m{j.str("kind", kindName(n.kind)), j.num("line", n.startLine)};
+  if (isContainer(n.kind) || n.kind == kindDocument)
+    m.push_back({"children", [&] {
+                   j.array(std::span(n.kids), [&](const auto& k) { writeBlock(j, *k, extras); });
+                 }});
   switch (n.kind) {
     case kindList:
-      o["ordered"] = n.ordered;
-      o["delim"] = std::string(1, n.delim);
-      o["start"] = n.start;
-      o["tight"] = n.tight;
+      m.push_back(j.flag("ordered", n.ordered));
+      m.push_back(j.str("delim", std::string(1, n.delim)));
+      m.push_back(j.num("start", n.start));
+      m.push_back(j.flag("tight", n.tight));
       break;
     case kindItem:
-      o["marker"] = n.marker;
-      o["marker_offset"] = n.markerOffset;
-      o["padding"] = n.padding;
-      o["task"] = int64_t{n.task};
+      m.push_back(j.str("marker", std::string(n.marker)));
+      m.push_back(j.num("marker_offset", n.markerOffset));
+      m.push_back(j.num("padding", n.padding));
+      m.push_back(j.num("task", n.task));
       break;
     case kindHeading:
-      o["level"] = n.level;
-      o["text"] = n.lines.empty() ? std::string_view() : n.lines[0];
+      m.push_back(j.num("level", n.level));
+      m.push_back(j.str("text", n.lines.empty() ? std::string() : std::string(n.lines[0])));
       break;
     case kindCodeBlock:
-      o["fenced"] = n.fenced;
-      o["info"] = n.info;
+      m.push_back(j.flag("fenced", n.fenced));
+      m.push_back(j.str("info", std::string(n.info)));
       if (n.fenced) {
-        o["fence_char"] = std::string(1, n.fenceChar);
-        o["fence_len"] = n.fenceLen;
-        o["fence_offset"] = n.fenceOffset;
+        m.push_back(j.str("fence_char", std::string(1, n.fenceChar)));
+        m.push_back(j.num("fence_len", n.fenceLen));
+        m.push_back(j.num("fence_offset", n.fenceOffset));
       }
       break;
     case kindHTMLBlock:
-      o["html_type"] = n.htmlType;
+      m.push_back(j.num("html_type", n.htmlType));
       break;
     case kindUnknown:
-      o["ukind"] = ukindName(n.ukind);
-      o["ucount"] = n.ucount;
+      m.push_back(j.str("ukind", ukindName(n.ukind)));
+      m.push_back(j.num("ucount", n.ucount));
       break;
     case kindTable:
-      o["align"] = strings(n.align);
-      o["header"] = n.header;
+      m.push_back(j.strs("align", n.align));
+      m.push_back(j.str("header", std::string(n.header)));
       break;
     default:
       break;
   }
-  if (acceptsLines(n.kind)) o["lines"] = strings(n.lines);
-  return o;
+  if (acceptsLines(n.kind)) m.push_back(j.strs("lines", n.lines));
+  if (extras) extras(n, m);
+  j.object(std::move(m));
 }
 
 int runBlocks(const std::vector<std::string>& args, const io& s) {
   std::expected<std::string, int> text = readInput(args, s);
   if (!text) return text.error();
   Document d = Parse(std::move(*text));
-  std::string out = json::write(blockJSON(*d.root));
-  out.push_back('\n');
-  std::fwrite(out.data(), 1, out.size(), s.out);
+  jsonOut j(s.out);
+  writeBlock(j, *d.root);
+  j.finish();
   return 0;
 }
 

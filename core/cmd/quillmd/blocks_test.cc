@@ -13,7 +13,16 @@ namespace {
 
 std::string blocksOf(std::string text) {
   auto d = quill::markdown::Parse(std::move(text));
-  return json::write(blockJSON(*d.root));
+  char* buf = nullptr;
+  size_t len = 0;
+  std::FILE* out = open_memstream(&buf, &len);
+  jsonOut j(out);
+  writeBlock(j, *d.root);
+  j.finish();
+  std::fclose(out);
+  std::string got(buf, len - 1);  // without the line feed
+  std::free(buf);
+  return got;
 }
 
 TEST(BlockJSON, FieldsByKind) {

@@ -15,49 +15,47 @@ const char* inlineKindName(inlKind k) {
   return names[k];
 }
 
-static json::Value nodeJSON(const inl* n) {
-  json::Object o{{"kind", inlineKindName(n->kind)}};
+static void writeInline(jsonOut& j, const inl* n) {
+  std::vector<jsonOut::member> m{j.str("kind", inlineKindName(n->kind))};
+  auto children = [&] { return jsonOut::member{"children", [&] { writeInlines(j, n->kids); }}; };
   switch (n->kind) {
     case inlCode:
-      o["code"] = n->codeText();
-      o["multiline"] = n->multiline;
+      m.push_back(j.str("code", std::string(n->codeText())));
+      m.push_back(j.flag("multiline", n->multiline));
       [[fallthrough]];
     case inlText:
     case inlHTML:
-      o["src"] = n->src;
+      m.push_back(j.str("src", std::string(n->src)));
       break;
     case inlAutolink:
-      o["src"] = n->src;
-      o["dest"] = n->destRaw();
+      m.push_back(j.str("src", std::string(n->src)));
+      m.push_back(j.str("dest", std::string(n->destRaw())));
       break;
     case inlEmph:
     case inlStrong:
     case inlStrike:
-      o["marker"] = std::string(1, static_cast<char>(n->marker));
-      o["n"] = int{n->n};
-      o["children"] = inlineJSON(n->kids);
+      m.push_back(j.str("marker", std::string(1, static_cast<char>(n->marker))));
+      m.push_back(j.num("n", n->n));
+      m.push_back(children());
       break;
     case inlLink:
     case inlImage:
-      o["dest"] = n->destRaw();
-      o["title"] = n->titleRaw();
-      o["tail"] = n->tailSrc();
-      o["children"] = inlineJSON(n->kids);
+      m.push_back(j.str("dest", std::string(n->destRaw())));
+      m.push_back(j.str("title", std::string(n->titleRaw())));
+      m.push_back(j.str("tail", std::string(n->tailSrc())));
+      m.push_back(children());
       break;
     case inlHardBreak:
-      o["n"] = int{n->n};
+      m.push_back(j.num("n", n->n));
       break;
     case inlSoftBreak:
       break;
   }
-  return o;
+  j.object(std::move(m));
 }
 
-json::Value inlineJSON(std::span<inl* const> nodes) {
-  json::Array a;
-  a.reserve(nodes.size());
-  for (const inl* n : nodes) a.push_back(nodeJSON(n));
-  return a;
+void writeInlines(jsonOut& j, std::span<inl* const> nodes) {
+  j.array(nodes, [&j](const inl* n) { writeInline(j, n); });
 }
 
 std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
@@ -79,7 +77,10 @@ int runInlines(const std::vector<std::string>& args, const io& s) {
   std::expected<std::string, int> text = readInline(args, s, &cell);
   if (!text) return text.error();
   inlTree t = parseInlines(*text, cell);
-  return print(s, json::write(inlineJSON(t.nodes())));
+  jsonOut j(s.out);
+  writeInlines(j, t.nodes());
+  j.finish();
+  return 0;
 }
 
 }  // namespace quillmd

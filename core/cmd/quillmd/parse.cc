@@ -7,51 +7,46 @@ namespace quillmd {
 
 using namespace quill::markdown;
 
-static json::Value inlinesOf(std::string_view text, bool cell) {
+static void writeInlinesOf(jsonOut& j, std::string_view text, bool cell) {
   inlTree t = parseInlines(text, cell);
-  return inlineJSON(t.nodes());
+  writeInlines(j, t.nodes());
 }
 
-static json::Value cellsOf(std::string_view row) {
-  json::Array cells;
-  for (std::string_view c : splitRow(row)) cells.push_back(inlinesOf(c, true));
-  return cells;
-}
-
-// Adds the inline trees of n and its descendants to v, the block JSON of n.
-static void attachInlines(json::Value& v, const node& n, std::string& buf) {
-  json::Object& o = std::get<json::Object>(v.v);
-  switch (n.kind) {
-    case kindParagraph:
-      o["inlines"] = inlinesOf(inlineText(n.lines, buf), false);
-      break;
-    case kindHeading:
-      o["inlines"] = inlinesOf(n.lines.empty() ? std::string_view() : n.lines[0], false);
-      break;
-    case kindTable: {
-      o["header_cells"] = cellsOf(n.header);
-      json::Array rows;
-      for (std::string_view row : n.lines) rows.push_back(cellsOf(row));
-      o["cells"] = std::move(rows);
-      break;
-    }
-    default:
-      break;
-  }
-  auto kids = o.find("children");
-  if (kids == o.end()) return;
-  json::Array& a = std::get<json::Array>(kids->second.v);
-  for (size_t i = 0; i < a.size(); i++) attachInlines(a[i], *n.kids[i], buf);
+static void writeCells(jsonOut& j, std::string_view row) {
+  std::vector<std::string_view> cells = splitRow(row);
+  j.array(std::span(cells), [&j](std::string_view c) { writeInlinesOf(j, c, true); });
 }
 
 int runParse(const std::vector<std::string>& args, const io& s) {
   std::expected<std::string, int> text = readInput(args, s);
   if (!text) return text.error();
   Document d = Parse(std::move(*text));
-  json::Value v = blockJSON(*d.root);
-  std::string buf;
-  attachInlines(v, *d.root, buf);
-  return print(s, json::write(v));
+  jsonOut j(s.out);
+  std::string buf;  // joined paragraph lines, reused
+  // The inline trees of paragraphs, headings and table cells, beside the
+  // members every block has.
+  writeBlock(j, *d.root, [&](const node& n, std::vector<jsonOut::member>& m) {
+    switch (n.kind) {
+      case kindParagraph:
+        m.push_back({"inlines", [&] { writeInlinesOf(j, inlineText(n.lines, buf), false); }});
+        break;
+      case kindHeading:
+        m.push_back({"inlines", [&] {
+                       writeInlinesOf(j, n.lines.empty() ? std::string_view() : n.lines[0], false);
+                     }});
+        break;
+      case kindTable:
+        m.push_back({"header_cells", [&] { writeCells(j, n.header); }});
+        m.push_back({"cells", [&] {
+                       j.array(std::span(n.lines), [&j](std::string_view row) { writeCells(j, row); });
+                     }});
+        break;
+      default:
+        break;
+    }
+  });
+  j.finish();
+  return 0;
 }
 
 }  // namespace quillmd

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/cmd/quillmd/jsonout.h"
 #include "core/json/json.h"
 #include "core/notes/markdown/block.h"
 #include "core/notes/markdown/inline.h"
@@ -41,8 +43,11 @@ int fail(const io& s, int status, const std::string& msg);
 
 // blocks [FILE]: the block tree as one JSON document.
 int runBlocks(const std::vector<std::string>& args, const io& s);
-// The JSON form of a block and its children.
-json::Value blockJSON(const quill::markdown::node& n);
+// Adds members to the object of a block (parse: its inline trees).
+using blockExtras =
+    std::function<void(const quill::markdown::node&, std::vector<jsonOut::member>&)>;
+// Writes the JSON form of a block and its children, each with its extras.
+void writeBlock(jsonOut& j, const quill::markdown::node& n, const blockExtras& extras = {});
 // The JSON name of a block kind ("paragraph", "code_block", ...).
 const char* kindName(quill::markdown::nodeKind k);
 
@@ -61,8 +66,8 @@ int runParse(const std::vector<std::string>& args, const io& s);
 
 // The JSON name of an inline kind ("text", "hard_break", ...).
 const char* inlineKindName(quill::markdown::inlKind k);
-// The JSON form of an inline node list, children included.
-json::Value inlineJSON(std::span<quill::markdown::inl* const> nodes);
+// Writes the JSON form of an inline node list, children included.
+void writeInlines(jsonOut& j, std::span<quill::markdown::inl* const> nodes);
 // readInput after taking the flag --cell (table-cell mode) out of args.
 std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
                                            bool* cell);
