@@ -1,10 +1,14 @@
 // Small pieces the Markdown benchmark programs share: a processor-time clock,
-// medians, generated inputs and reading the corpus.
+// medians, generated inputs, reading the corpus, and the set-up of the
+// scaling programs.
 #pragma once
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -44,6 +48,21 @@ inline std::optional<std::string> readFile(const std::string& path, const char* 
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// Set-up of a scaling program, which parses one input at two sizes 10 times
+// apart: returns its rounds per size (the first argument, default 5).
+//
+// Freed heap memory is kept in the process. Otherwise the allocator hands
+// the large inputs' trees back to the kernel after every parse and the next
+// round pays page faults for all of it again, while the small inputs' trees
+// stay below the threshold: the ratio would measure that policy, not the
+// parser.
+inline int scalingRounds(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  return rounds < 1 ? 1 : rounds;
 }
 
 // The benchmark corpus, relative to the repository root.

@@ -9,11 +9,8 @@
 //
 // ROUNDS (default 5) parses per size after one untimed round; the medians of
 // processor time of parseInlines and of canonInline are printed.
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -79,13 +76,7 @@ double medianTime(const std::string& text, int rounds, bool canon) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory in the process: otherwise every round of a large input
-  // pays page faults for its whole tree again and the ratio measures the
-  // allocator's policy, not the parser.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  if (rounds < 1) rounds = 1;
+  int rounds = bench::scalingRounds(argc, argv);
   std::printf("%-38s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n", "parse 10n", "ratio",
               "canon n", "canon 10n", "ratio");
   for (const shape& s : shapes) {

@@ -8,12 +8,9 @@
 //
 // ROUNDS (default 5) parses per size; the medians of processor time are
 // printed.
-#include <malloc.h>
-
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,15 +69,7 @@ double medianMillis(const std::string& text, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed heap memory in the process. Otherwise the allocator hands the
-  // large inputs' trees back to the kernel after every parse and the next
-  // round pays page faults for all of it again, while the small inputs'
-  // trees stay below the threshold: the ratio would measure that policy,
-  // not the parser.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  if (rounds < 1) rounds = 1;
+  int rounds = bench::scalingRounds(argc, argv);
   std::printf("%-42s %10s %10s %10s %10s %6s\n", "input", "n", "ms", "10n", "ms", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
