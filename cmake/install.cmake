@@ -4,14 +4,34 @@
 #             CMake package configuration (find_package(quillmere CONFIG) gives
 #             quillmere::markdown, quillmere::proto, ...) and quillmere.pc.
 # Included last from the top-level CMakeLists, once every target exists.
+# Debian keeps architecture-dependent libraries, with the pkg-config and CMake
+# files that name them, under lib/<multiarch tuple>, whatever the prefix;
+# pkg-config and find_package look there.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS quillctl quillmd quillmere-sim
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT quillctl)
 
-install(FILES doc/quillctl.1 doc/quillmd.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillctl)
+# Manual pages (and the change log, cmake/packaging.cmake) install compressed,
+# as Debian wants them and man reads them; gzip -n leaves out the time, so
+# every build gives the same bytes.
+set(quill_gzipped "")
+foreach(file doc/quillctl.1 doc/quillmd.1 doc/quillmere-sim.1 packaging/debian/changelog)
+  get_filename_component(name ${file} NAME)
+  set(out ${CMAKE_BINARY_DIR}/gz/${name})
+  add_custom_command(OUTPUT ${out}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${out}
+    COMMAND gzip -9nf ${out}
+    DEPENDS ${file} VERBATIM)
+  list(APPEND quill_gzipped ${out}.gz)
+endforeach()
+add_custom_target(quill_gzipped ALL DEPENDS ${quill_gzipped})
+list(FILTER quill_gzipped INCLUDE REGEX "\\.1\\.gz$")
+install(FILES ${quill_gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT quillctl)
 
 install(FILES completions/quillctl.bash RENAME quillctl
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT quillctl)

@@ -10,8 +10,18 @@
 # installs and removes quillctl to show it runs).
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
-set(CPACK_PACKAGE_CONTACT "Quillmere developers")
+set(CPACK_PACKAGE_CONTACT "Quillmere developers <packages@quillmere.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Both packages come from the one source that packaging/debian/changelog
+# records; a release adds its entry there.
+set(CPACK_DEBIAN_PACKAGE_SOURCE quillmere)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+file(STRINGS packaging/debian/changelog quill_changelog_top LIMIT_COUNT 1)
+string(FIND "${quill_changelog_top}" "quillmere (${PROJECT_VERSION}) " at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with the entry of "
+    "version ${PROJECT_VERSION} (dch -v ${PROJECT_VERSION} -c packaging/debian/changelog)")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 # Debug information stays in the build tree, as Debian's packages leave it out.
@@ -40,5 +50,14 @@ set(CPACK_COMPONENT_DEV_DESCRIPTION
 Static libraries and headers of the Quillmere core: the Markdown parser for
 notes and the core vocabulary (identifier formats, patterns, encodings).
 Found with find_package(quillmere CONFIG) or pkg-config quillmere.")
+
+# Each package's licence and history, where Debian keeps them; cmake --install
+# puts them in the same places.
+foreach(component quillctl dev)
+  string(TOUPPER ${component} c)
+  install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/gz/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${c}_PACKAGE_NAME}
+    COMPONENT ${component})
+endforeach()
 
 include(CPack)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian packages of a build tree with CPack and checks them the
-# way a user meets them:
+# Builds the Debian packages of a build tree with CPack and checks them as a
+# Debian archive would (lintian) and the way a user meets them:
 #   - quillctl declares a dependency on the package of every shared library
 #     its programs load (so it also runs on a machine without this project's
 #     build dependencies), RE2's and utf8proc's among them;
@@ -46,6 +46,10 @@ rm -rf "$build/packages"
 deb=$(ls "$build"/packages/quillctl_*.deb)
 dev=$(ls "$build"/packages/libquillmere-dev_*.deb)
 
+# What a Debian archive checks: no lintian error, and no warning either.
+lintian --fail-on error,warning "$deb" "$dev" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "lintian finds faults in the packages"; }
+
 # Every library the packaged programs load must come from a package that
 # quillctl depends on.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -62,9 +66,12 @@ for program in "$work"/root/usr/bin/*; do
 done
 
 $sudo dpkg -i "$deb" >/dev/null
-want='quillctl (core 0.0.1, protocol quillmere/v1)'
+# The package and the programs in it carry one version.
+version=$(dpkg-deb -f "$deb" Version)
+want="quillctl (core $version, protocol quillmere/v1)"
 [[ $(/usr/bin/quillctl version) == "$want" ]] || fail "installed quillctl version"
-[[ $(man -w quillctl) == /usr/share/man/man1/quillctl.1* ]] || fail "man does not find quillctl(1)"
+[[ $(/usr/bin/quillmd --version) == "quillmd $version" ]] || fail "installed quillmd --version"
+[[ $(man -w quillctl) == /usr/share/man/man1/quillctl.1.gz ]] || fail "man does not find quillctl(1)"
 # What a new user gets at the prompt, asking the packaged simulated service.
 /usr/bin/quillmere-sim --pipe "$work/sock" >/dev/null &
 sim=$!

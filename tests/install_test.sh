@@ -18,20 +18,25 @@ prefix=$work/usr
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 for f in bin/quillctl bin/quillmd bin/quillmere-sim \
-  share/man/man1/quillctl.1 share/man/man1/quillmd.1 \
+  share/man/man1/quillctl.1.gz share/man/man1/quillmd.1.gz share/man/man1/quillmere-sim.1.gz \
+  share/doc/quillctl/copyright share/doc/quillctl/changelog.gz \
   share/bash-completion/completions/quillctl share/zsh/vendor-completions/_quillctl \
   share/powershell/Modules/quillctl/quillctl.psm1 \
   include/quillmere/core/notes/markdown/markdown.h include/quillmere/core/proto/encoding.h \
-  lib/libquill_markdown.a lib/libquill_proto.a \
-  lib/cmake/quillmere/quillmereConfig.cmake lib/pkgconfig/quillmere.pc; do
+  $libdir/libquill_markdown.a $libdir/libquill_proto.a \
+  $libdir/cmake/quillmere/quillmereConfig.cmake $libdir/pkgconfig/quillmere.pc; do
   [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
 if find "$prefix/include" -name '*_test.h' | grep -q .; then fail "test headers installed"; fi
 
-want='quillctl (core 0.0.1, protocol quillmere/v1)'
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+want="quillctl (core $version, protocol quillmere/v1)"
 [[ $("$prefix/bin/quillctl" version) == "$want" ]] || fail "installed quillctl version"
-[[ $(MANPATH=$prefix/share/man man -w quillctl) == "$prefix/share/man/man1/quillctl.1" ]] ||
+[[ $(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --modversion quillmere) == "$version" ]] ||
+  fail "quillmere.pc does not carry version $version"
+[[ $(MANPATH=$prefix/share/man man -w quillctl) == "$prefix/share/man/man1/quillctl.1.gz" ]] ||
   fail "man does not find quillctl(1) in the installed tree"
 [[ $(bash -c "source '$prefix/share/bash-completion/completions/quillctl' && complete -p quillctl") == \
   'complete -F _quillctl quillctl' ]] || fail "installed bash completion does not register"
@@ -39,7 +44,7 @@ want='quillctl (core 0.0.1, protocol quillmere/v1)'
 note=$'# Groceries\n\n- [ ] milk\n- [x] eggs\n\nLater\n-----\n'
 expected=$'1 Groceries\n2 Later\nI5ZG6Y3FOJUWK4Y'
 for with in config pkg-config; do
-  PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$consumer" -B "$work/consumer-$with" \
+  PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig cmake -S "$consumer" -B "$work/consumer-$with" \
     -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DQUILLMERE_WITH="$with" >"$work/log" 2>&1 ||
     { cat "$work/log"; fail "consumer ($with) does not configure"; }
   cmake --build "$work/consumer-$with" >"$work/log" 2>&1 ||

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the manual pages: groff and man format them without a warning, and
+# Checks the manual pages: groff and man format each without a warning, and
 # every command form of a program's usage text is an entry of its page, so the
 # pages cannot drift from the command tables.
 #
@@ -17,7 +17,7 @@ forms() {
     sed 's/ | /\n/g'                 # a line may hold several forms
 }
 
-for page in "$doc/quillctl.1" "$doc/quillmd.1"; do
+for page in "$doc"/*.1; do
   warnings=$(groff -ww -man -z "$page" 2>&1)
   [[ -z $warnings ]] || { echo "FAIL: groff warns on ${page##*/}: $warnings"; failed=1; }
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)

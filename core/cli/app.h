@@ -29,6 +29,7 @@
 
 #include "core/json/json.h"
 #include "core/pipe/pipe.h"
+#include "quillmere/version.h"
 
 namespace cli {
 
@@ -182,8 +183,8 @@ struct app {
   void err(std::string_view s);
 };
 
-// The version the front end reports.
-inline constexpr std::string_view coreVersion = "0.0.1";
+// The version the front end reports: the project's own.
+inline constexpr std::string_view coreVersion = quill::version;
 
 // Runs one command: `args` are the command-line words after the program's
 // name. Returns the exit status.

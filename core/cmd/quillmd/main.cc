@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/cmd/quillmd/quillmd.h"
+#include "quillmere/version.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h") ||
       !std::strcmp(argv[1], "--help"))
     return usage(s, nullptr);
+  if (!std::strcmp(argv[1], "--version")) {
+    std::fprintf(s.out, "quillmd %.*s\n", int(quill::version.size()), quill::version.data());
+    return 0;
+  }
   for (const auto& c : commands)
     if (!std::strcmp(argv[1], c.name))
       return c.run(std::vector<std::string>(argv + 2, argv + argc), s);
