@@ -80,12 +80,13 @@ done
 cd "$dir"
 got=$("$wine" quillctl.exe version)
 [[ $got == "quillctl (core $version, protocol quillmere/v1)" ]] || fail "quillctl.exe version: '$got'"
-got=$("$wine" quillmd.exe --version)
+# quillmd.exe writes its standard output in text mode: line ends are CR LF.
+got=$("$wine" quillmd.exe --version | tr -d '\r')
 [[ $got == "quillmd $version" ]] || fail "quillmd.exe --version: '$got'"
 
 printf '# Groceries\n\n- [ ] milk\n- [x] eggs\n\nSee *the list*.\n' >"$work/note.md"
-got=$("$wine" quillmd.exe stats "$(winepath -w "$work/note.md" 2>/dev/null)")
-want='STATS'
+got=$("$wine" quillmd.exe stats "$(winepath -w "$work/note.md" 2>/dev/null)" | tr -d '\r')
+want='{"blocks":{"block_quote":0,"code_block":0,"document":1,"heading":1,"html_block":0,"item":2,"list":1,"paragraph":3,"table":0,"thematic_break":0,"unknown":0},"inlines":{"autolink":0,"code":0,"emph":1,"hard_break":0,"html":0,"image":0,"link":0,"soft_break":0,"strike":0,"strong":0,"text":10}}'
 [[ $got == "$want" ]] || fail "quillmd.exe stats printed '$got', want '$want'"
 
 pipe="\\\\.\\pipe\\quillmere-zip-test-$$"
@@ -95,6 +96,9 @@ for _ in $(seq 100); do grep -q '^listening on' "$work/sim.out" && break; sleep 
 grep -q '^listening on' "$work/sim.out" || fail "quillmere-sim.exe did not start: $(cat "$work/sim.out")"
 got=$(QUILLCTL_PIPE=$pipe "$wine" quillctl.exe peers)
 kill "$sim"; sim=
-want='PEERS'
+want='laptop               macos    connected   queued 0   dev-lap-0002
+phone                android  offline     queued 2   dev-phone-0003
+old tablet           ios      revoked     queued 0   dev-old-0004
+living-room tv       linux    connected   queued 0   dev-tv-0005'
 [[ $got == "$want" ]] || fail "quillctl.exe peers printed '$got', want '$want'"
 echo "zip: quillmere-$version-win64.zip holds everything; its programs carry version $version and the manifest, and run"
