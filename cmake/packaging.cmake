@@ -6,10 +6,16 @@
 #   libquillmere-dev  the static libraries, headers, CMake package and
 #                     quillmere.pc; needs the RE2 and utf8proc -dev packages
 #                     that consumers compile and link against.
-# Build them from a build tree with: cpack -G DEB (scripts/test does, and
-# installs and removes quillctl to show it runs).
+# Both carry what a Debian archive asks for and lintian checks: a maintainer
+# with an address, section and priority, the machine-readable copyright file
+# and the compressed change log of packaging/debian/, compressed manual pages,
+# stripped programs.
+# Build them from a build tree with: cpack -G DEB (scripts/test does, runs
+# lintian on them, and installs and removes them to show they work).
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR "Quillmere")
+# The maintainer: a placeholder address (.invalid never resolves) until the
+# project has one of its own.
 set(CPACK_PACKAGE_CONTACT "Quillmere developers <packages@quillmere.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Both packages come from the one source that packaging/debian/changelog
