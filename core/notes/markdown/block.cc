@@ -1,7 +1,7 @@
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
-#include "core/notes/markdown/blockfin.h"
-#include "core/notes/markdown/blockstart.h"
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/blockstart.h"
 
 namespace quill::markdown {
 
@@ -131,59 +131,59 @@ static bool isClosingFence(const parser& p, const node* n) {
   return static_cast<int64_t>(i - p.nextNonspace) >= n->fenceLen && isBlank(p.ln.substr(i));
 }
 
-int parser::cont(node* n) {
+contResult parser::cont(node* n) {
   switch (n->kind) {
     case kindDocument:
     case kindList:
-      return 0;
+      return contMatched;
     case kindHeading:
     case kindThematicBreak:
-      return 1;
+      return contUnmatched;
     case kindBlockQuote:
-      if (indented || peek(nextNonspace) != '>') return 1;
+      if (indented || peek(nextNonspace) != '>') return contUnmatched;
       advanceNextNonspace();
       advanceOffset(1, false);
       if (isSpaceTab(peek(offset))) advanceOffset(1, true);
-      return 0;
+      return contMatched;
     case kindItem:
       if (blank) {
-        if (n->kids.empty()) return 1;
+        if (n->kids.empty()) return contUnmatched;
         advanceNextNonspace();
-        return 0;
+        return contMatched;
       }
       if (indent >= n->markerOffset + n->padding) {
         advanceOffset(n->markerOffset + n->padding, true);
-        return 0;
+        return contMatched;
       }
-      return 1;
+      return contUnmatched;
     case kindParagraph:
     case kindTable:
-      return blank ? 1 : 0;
+      return blank ? contUnmatched : contMatched;
     case kindCodeBlock:
       if (n->fenced) {
         if (isClosingFence(*this, n)) {
           finalize(n);
-          return 2;
+          return contLineDone;
         }
         for (int64_t i = n->fenceOffset; i > 0 && isSpaceTab(peek(offset)); i--)
           advanceOffset(1, true);
-        return 0;
+        return contMatched;
       }
       if (indent >= 4) {
         advanceOffset(4, true);
-        return 0;
+        return contMatched;
       }
       if (blank) {
         advanceNextNonspace();
-        return 0;
+        return contMatched;
       }
-      return 1;
+      return contUnmatched;
     case kindHTMLBlock:
-      return blank && n->htmlType >= 6 ? 1 : 0;
+      return blank && n->htmlType >= 6 ? contUnmatched : contMatched;
     case kindUnknown:
       return contUnknown(*this, n);
   }
-  return 1;
+  return contUnmatched;
 }
 
 void parser::addLine() {
@@ -252,37 +252,51 @@ void parser::incorporateLine(std::string_view line) {
   lineNo++;
   ln = line;
 
+  node* container = continueOpenBlocks();
+  if (!container) return;
+  allClosed = container == oldtip;
+  lastMatched = container;
+  // The lines of code, HTML and verbatim blocks are never read for starts.
+  if (container->kind != kindCodeBlock && container->kind != kindHTMLBlock &&
+      container->kind != kindUnknown)
+    container = openNewBlocks(container);
+  addTextToContainer(container);
+}
+
+node* parser::continueOpenBlocks() {
   node* container = doc;
   for (node* last; (last = container->lastChild()) && last->open;) {
     findNextNonspace();
-    int r = cont(last);
-    if (r == 2) return;
-    if (r == 1) break;
+    contResult r = cont(last);
+    if (r == contLineDone) return nullptr;
+    if (r == contUnmatched) break;
     container = last;
   }
-  allClosed = container == oldtip;
-  lastMatched = container;
+  return container;
+}
 
-  if (container->kind != kindCodeBlock && container->kind != kindHTMLBlock &&
-      container->kind != kindUnknown) {
-    for (;;) {
-      findNextNonspace();
-      if (!indented && (blank || !maybeSpecial(ln[nextNonspace]))) {
-        advanceNextNonspace();
-        break;
-      }
-      int r = 0;
-      for (blockStart start : blockStarts)
-        if ((r = start(*this, container)) != 0) break;
-      if (r == 0) {
-        advanceNextNonspace();
-        break;
-      }
-      container = tip;
-      if (r == 2) break;
+node* parser::openNewBlocks(node* container) {
+  for (;;) {
+    findNextNonspace();
+    if (!indented && (blank || !maybeSpecial(ln[nextNonspace]))) {
+      advanceNextNonspace();
+      return container;
     }
+    startResult r = startNone;
+    for (blockStart start : blockStarts)
+      if ((r = start(*this, container)) != startNone) break;
+    if (r == startNone) {
+      advanceNextNonspace();
+      return container;
+    }
+    container = tip;
+    if (r == startLeaf) return container;
   }
+}
 
+void parser::addTextToContainer(node* container) {
+  // A lazy continuation line: the paragraph goes on although the blocks
+  // around it did not match.
   if (!allClosed && !blank && tip->kind == kindParagraph) {
     addLine();
     return;

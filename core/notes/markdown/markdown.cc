@@ -1,6 +1,15 @@
 #include "core/notes/markdown/markdown.h"
 
+#include "core/notes/markdown/internal/block.h"
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/inline.h"
+
 namespace quill::markdown {
+
+Document::Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
 
 // Drops the CR of every CR LF pair, in place.
 static void reduceCRLF(std::string& text) {
@@ -13,12 +22,85 @@ static void reduceCRLF(std::string& text) {
   text.resize(w);
 }
 
-Document Parse(std::string text) {
+Document ParseBlocks(std::string text) {
   reduceCRLF(text);
   Document d;
   d.text = std::make_unique<const std::string>(std::move(text));
   d.root = parseBlocks(*d.text, 0);
   return d;
+}
+
+namespace {
+
+// Parses the inline content of every paragraph, heading and table cell under
+// n into one store.
+struct attacher {
+  inlStore& store;
+  std::string buf;  // joined paragraph lines
+
+  std::vector<inlList> cellsOf(std::string_view row) {
+    std::vector<inlList> trees;
+    for (std::string_view cell : splitRow(row)) trees.push_back(parseInlines(store, cell, true));
+    return trees;
+  }
+
+  void attach(node& n) {
+    switch (n.kind) {
+      case kindParagraph: {
+        std::string_view text = inlineText(n.lines, buf);
+        // Joined lines must live as long as the tree refers to them.
+        if (text.data() == buf.data()) text = store.keep(std::move(buf)).substr(0, text.size());
+        n.inlines = parseInlines(store, text, false);
+        break;
+      }
+      case kindHeading:
+        n.inlines = parseInlines(store, n.lines.empty() ? std::string_view() : n.lines[0], false);
+        break;
+      case kindTable:
+        n.headerCells = cellsOf(n.header);
+        n.cells.reserve(n.lines.size());
+        for (std::string_view row : n.lines) n.cells.push_back(cellsOf(row));
+        break;
+      default:
+        break;
+    }
+    for (auto& k : n.kids) attach(*k);
+  }
+};
+
+}  // namespace
+
+Document Parse(std::string text) {
+  Document d = ParseBlocks(std::move(text));
+  d.inlineNodes = std::make_unique<inlStore>();
+  attacher{*d.inlineNodes, {}}.attach(*d.root);
+  return d;
+}
+
+std::string_view KindName(nodeKind k) {
+  static constexpr std::string_view names[] = {
+      "document",   "block_quote",    "list",       "item",    "paragraph", "heading",
+      "code_block", "thematic_break", "html_block", "unknown", "table",
+  };
+  return k <= kindTable ? names[k] : std::string_view();
+}
+
+std::string_view KindName(inlKind k) {
+  static constexpr std::string_view names[] = {
+      "text",   "code", "html",  "autolink",   "emph",       "strong",
+      "strike", "link", "image", "hard_break", "soft_break",
+  };
+  return k <= inlSoftBreak ? names[k] : std::string_view();
+}
+
+std::string_view UnknownKindName(uint8_t ukind) {
+  switch (ukind) {
+    case unknownFootnote: return "footnote";
+    case unknownRefDef: return "refdef";
+    case unknownMath: return "math";
+    case unknownColonFence: return "colon_fence";
+    default: return {};
+  }
 }
 
 }  // namespace quill::markdown
