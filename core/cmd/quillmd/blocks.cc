@@ -63,9 +63,9 @@ void writeBlock(jsonOut& j, const node& n, bool inlines) {
     if (n.kind == kindParagraph || n.kind == kindHeading)
       m.push_back({"inlines", [&] { writeInlines(j, n.inlines); }});
     if (n.kind == kindTable) {
-      m.push_back({"header_cells", [&] { writeCells(j, n.headerCells); }});
+      m.push_back({"header_cells", [&] { writeCells(j, n.cells->header); }});
       m.push_back({"cells", [&] {
-                     j.array(std::span(n.cells), [&j](const auto& row) { writeCells(j, row); });
+                     j.array(std::span(n.cells->rows), [&j](const auto& row) { writeCells(j, row); });
                    }});
     }
   }

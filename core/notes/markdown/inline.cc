@@ -48,8 +48,10 @@ std::string_view inlStore::keep(std::string s) {
 
 inl** inlStore::slots(size_t count) {
   if (count > slotsLeft) {
-    // A chunk serves many small trees; a tree larger than that gets its own.
-    size_t size = std::max<size_t>(count, 512);
+    // Chunks grow like the pools, so one small tree costs little and the
+    // many trees of a Document share few allocations.
+    slotChunk = slotChunk == 0 ? 16 : std::min<size_t>(slotChunk * 2, 4096);
+    size_t size = std::max(count, slotChunk);
     slotChunks.push_back(std::make_unique_for_overwrite<inl*[]>(size));
     slotNext = slotChunks.back().get();
     slotsLeft = size;

@@ -1,5 +1,7 @@
 #include "core/notes/markdown/markdown.h"
 
+#include <functional>
+
 #include "core/notes/markdown/internal/block.h"
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/inline.h"
@@ -36,7 +38,35 @@ namespace {
 // n into one store.
 struct attacher {
   inlStore& store;
-  std::string buf;  // joined paragraph lines
+  std::string_view note;  // the text parsed
+  std::string buf;        // joined paragraph lines
+
+  // Each line but the last ends with the LF of the note that the next line
+  // follows: the lines joined are a piece of the note itself.
+  bool followOneAnother(const lineList& lines) const {
+    std::less<const char*> before;
+    const char* end = note.data() + note.size();
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      const char* lf = lines[i].data() + lines[i].size();
+      if (before(lines[i].data(), note.data()) || !before(lf, end) || *lf != '\n' ||
+          lines[i + 1].data() != lf + 1)
+        return false;
+    }
+    return true;
+  }
+
+  // The inline text of a paragraph, as inlineText gives it, kept as long as
+  // the tree refers to it.
+  std::string_view paragraphText(const lineList& lines) {
+    if (lines.size() > 1 && followOneAnother(lines)) {
+      const char* first = lines.front().data();
+      const char* last = lines.back().data() + lines.back().size();
+      return trimRightST(std::string_view(first, static_cast<size_t>(last - first)));
+    }
+    std::string_view text = inlineText(lines, buf);
+    if (text.data() != buf.data()) return text;
+    return store.keep(std::move(buf)).substr(0, text.size());
+  }
 
   std::vector<inlList> cellsOf(std::string_view row) {
     std::vector<inlList> trees;
@@ -46,21 +76,20 @@ struct attacher {
 
   void attach(node& n) {
     switch (n.kind) {
-      case kindParagraph: {
-        std::string_view text = inlineText(n.lines, buf);
-        // Joined lines must live as long as the tree refers to them.
-        if (text.data() == buf.data()) text = store.keep(std::move(buf)).substr(0, text.size());
-        n.inlines = parseInlines(store, text, false);
+      case kindParagraph:
+        n.inlines = parseInlines(store, paragraphText(n.lines), false);
         break;
-      }
       case kindHeading:
         n.inlines = parseInlines(store, n.lines.empty() ? std::string_view() : n.lines[0], false);
         break;
-      case kindTable:
-        n.headerCells = cellsOf(n.header);
-        n.cells.reserve(n.lines.size());
-        for (std::string_view row : n.lines) n.cells.push_back(cellsOf(row));
+      case kindTable: {
+        tableCells& t = store.tables.emplace_front();
+        t.header = cellsOf(n.header);
+        t.rows.reserve(n.lines.size());
+        for (std::string_view row : n.lines) t.rows.push_back(cellsOf(row));
+        n.cells = &t;
         break;
+      }
       default:
         break;
     }
@@ -73,7 +102,7 @@ struct attacher {
 Document Parse(std::string text) {
   Document d = ParseBlocks(std::move(text));
   d.inlineNodes = std::make_unique<inlStore>();
-  attacher{*d.inlineNodes, {}}.attach(*d.root);
+  attacher{*d.inlineNodes, *d.text, {}}.attach(*d.root);
   return d;
 }
 

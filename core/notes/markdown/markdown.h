@@ -75,7 +75,7 @@ struct Document {
 };
 
 // Parses a note: its blocks, and the inline trees of its paragraphs,
-// headings and table cells (node::inlines, headerCells, cells).
+// headings and table cells (node::inlines and node::cells).
 // Each CR LF pair is read as LF first (a lone CR stays an ordinary byte), so
 // a note written on Windows gives the same tree.
 Document Parse(std::string text);
@@ -126,6 +126,14 @@ struct inl;
 // An inline tree: its top-level nodes in order.
 using inlList = std::span<inl* const>;
 
+// The inline trees of a table's cells, each cell parsed on its own. A cell
+// is the text between two unescaped pipes, trimmed; in a cell "\|" inside a
+// code span stands for "|".
+struct tableCells {
+  std::vector<inlList> header;             // one tree per header cell
+  std::vector<std::vector<inlList>> rows;  // per body row (node::lines), one tree per cell
+};
+
 // One block. Which fields mean something depends on kind; the others keep
 // their defaults. Lines are numbered from 1.
 struct node {
@@ -169,11 +177,10 @@ struct node {
   std::vector<std::string_view> align;       // table: per column "left", "center", "right", "none"
   std::string_view header;                   // table: the header row, raw
 
-  // Inline trees, attached by Parse (empty after ParseBlocks); they live as
+  // Inline trees, attached by Parse (none after ParseBlocks); they live as
   // long as the Document.
   inlList inlines;                           // paragraph: its lines joined with LF; heading: its text
-  std::vector<inlList> headerCells;          // table: one tree per header cell
-  std::vector<std::vector<inlList>> cells;   // table: per body row, one tree per cell
+  const tableCells* cells = nullptr;         // table
 
   // Text the parse rewrote (tab expansion, joined setext headings, task
   // markers); only the document holds any.
@@ -263,9 +270,11 @@ void Walk(const node& b, Visit&& visit) {
   visit(b);
   if constexpr (std::is_invocable_v<Visit&, const inl&>) {
     Walk(b.inlines, visit);
-    for (inlList cell : b.headerCells) Walk(cell, visit);
-    for (const auto& row : b.cells)
-      for (inlList cell : row) Walk(cell, visit);
+    if (b.cells) {
+      for (inlList cell : b.cells->header) Walk(cell, visit);
+      for (const auto& row : b.cells->rows)
+        for (inlList cell : row) Walk(cell, visit);
+    }
   }
   for (const auto& k : b.kids) Walk(*k, visit);
 }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <new>
 #include <span>
@@ -106,9 +107,11 @@ struct inlStore {
   pool<inl, 4, 256> nodePool;
   pool<inlAux, 4, 256> auxPool;
   std::vector<std::unique_ptr<inl*[]>> slotChunks;
+  size_t slotChunk = 0;
   inl** slotNext = nullptr;
   size_t slotsLeft = 0;
   std::vector<std::unique_ptr<std::string>> texts;
+  std::forward_list<tableCells> tables;  // a Document's table cells
 
   inl* newNode(inlKind kind) {
     inl* n = nodePool.take();
