@@ -37,7 +37,7 @@
 // included, gives a tree. Nesting is bounded (16 levels of blocks, 16 of
 // inline containers; deeper inline text is read without emphasis, links and
 // images), and the time taken grows linearly with the size of the note on
-// every input shape known to make parsers slow.
+// the hostile shapes that core/notes/markdown/bench measures.
 //
 // A parse uses only its own Document; separate parses may run on separate
 // threads at once.
