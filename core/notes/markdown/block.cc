@@ -244,26 +244,9 @@ void parser::finalize(node* n) {
   tip = up;
 }
 
-void parser::incorporateLine(std::string_view line) {
-  oldtip = tip;
-  offset = 0;
-  column = 0;
-  blank = partialTab = lineConsumed = false;
-  lineNo++;
-  ln = line;
-
-  node* container = continueOpenBlocks();
-  if (!container) return;
-  allClosed = container == oldtip;
-  lastMatched = container;
-  // The lines of code, HTML and verbatim blocks are never read for starts.
-  if (container->kind != kindCodeBlock && container->kind != kindHTMLBlock &&
-      container->kind != kindUnknown)
-    container = openNewBlocks(container);
-  addTextToContainer(container);
-}
-
-node* parser::continueOpenBlocks() {
+// The three steps of incorporateLine are compiled into it: as calls of their
+// own they cost the block parse of a large note about 2.5%.
+[[gnu::always_inline]] inline node* parser::continueOpenBlocks() {
   node* container = doc;
   for (node* last; (last = container->lastChild()) && last->open;) {
     findNextNonspace();
@@ -275,7 +258,7 @@ node* parser::continueOpenBlocks() {
   return container;
 }
 
-node* parser::openNewBlocks(node* container) {
+[[gnu::always_inline]] inline node* parser::openNewBlocks(node* container) {
   for (;;) {
     findNextNonspace();
     if (!indented && (blank || !maybeSpecial(ln[nextNonspace]))) {
@@ -294,7 +277,7 @@ node* parser::openNewBlocks(node* container) {
   }
 }
 
-void parser::addTextToContainer(node* container) {
+[[gnu::always_inline]] inline void parser::addTextToContainer(node* container) {
   // A lazy continuation line: the paragraph goes on although the blocks
   // around it did not match.
   if (!allClosed && !blank && tip->kind == kindParagraph) {
@@ -317,6 +300,25 @@ void parser::addTextToContainer(node* container) {
     advanceNextNonspace();
     addLine();
   }
+}
+
+void parser::incorporateLine(std::string_view line) {
+  oldtip = tip;
+  offset = 0;
+  column = 0;
+  blank = partialTab = lineConsumed = false;
+  lineNo++;
+  ln = line;
+
+  node* container = continueOpenBlocks();
+  if (!container) return;
+  allClosed = container == oldtip;
+  lastMatched = container;
+  // The lines of code, HTML and verbatim blocks are never read for starts.
+  if (container->kind != kindCodeBlock && container->kind != kindHTMLBlock &&
+      container->kind != kindUnknown)
+    container = openNewBlocks(container);
+  addTextToContainer(container);
 }
 
 std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth) {

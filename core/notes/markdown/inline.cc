@@ -208,28 +208,12 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   return n;
 }
 
-void inlParser::run() {
-  while (pos < input.size() && !tooDeep) {
-    switch (input[pos]) {
-      case '\n': handleNewline(); break;
-      case '\\': handleBackslash(); break;
-      case '`': handleBacktick(); break;
-      case '*': case '_': case '~': handleDelimRun(); break;
-      case '[': handleOpenBracket(); break;
-      case '!': handleBang(); break;
-      case ']': handleCloseBracket(); break;
-      case '<': handleLeftAngle(); break;
-      default: pos = skipText(input, pos + 1); break;
-    }
-  }
-  if (tooDeep) return;
-  addText(input.substr(textStart));
-  processEmphasis(nullptr);
-}
+// The handlers below are compiled into run, as the loop was before it was
+// split: as calls of their own they cost a few per cent of an inline parse.
 
 // The text before a line feed loses its trailing blanks; two or more spaces
 // make the break hard. The next line's leading blanks belong to no node.
-void inlParser::handleNewline() {
+[[gnu::always_inline]] inline void inlParser::handleNewline() {
   std::string_view seg = input.substr(textStart, pos - textStart);
   size_t spaces = 0;
   while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
@@ -240,7 +224,7 @@ void inlParser::handleNewline() {
 
 // A backslash before a line feed is a hard break; before punctuation it
 // escapes it, and both bytes stay in the text.
-void inlParser::handleBackslash() {
+[[gnu::always_inline]] inline void inlParser::handleBackslash() {
   char next = pos + 1 < input.size() ? input[pos + 1] : '\0';
   if (next == '\n') {
     flush();
@@ -255,7 +239,7 @@ void inlParser::handleBackslash() {
 
 // A code span runs to the next backtick run of the same length; without one
 // the opening run is text.
-void inlParser::handleBacktick() {
+[[gnu::always_inline]] inline void inlParser::handleBacktick() {
   size_t k = 0;
   while (pos + k < input.size() && input[pos + k] == '`') k++;
   std::optional<size_t> close = findTickClose(k, pos + k);
@@ -270,7 +254,7 @@ void inlParser::handleBacktick() {
 
 // A run of '*', '_' or '~' that may open or close becomes a text node of its
 // own and an entry on the delimiter list, for processEmphasis.
-void inlParser::handleDelimRun() {
+[[gnu::always_inline]] inline void inlParser::handleDelimRun() {
   char c = input[pos];
   size_t end = pos;
   while (end < input.size() && input[end] == c) end++;
@@ -295,7 +279,7 @@ void inlParser::handleDelimRun() {
 }
 
 // "[" may open a link.
-void inlParser::handleOpenBracket() {
+[[gnu::always_inline]] inline void inlParser::handleOpenBracket() {
   if (flat) {
     pos++;
     return;
@@ -307,7 +291,7 @@ void inlParser::handleOpenBracket() {
 }
 
 // "![" may open an image; any other "!" is text.
-void inlParser::handleBang() {
+[[gnu::always_inline]] inline void inlParser::handleBang() {
   if (flat || pos + 1 >= input.size() || input[pos + 1] != '[') {
     pos++;
     return;
@@ -319,7 +303,7 @@ void inlParser::handleBang() {
 }
 
 // "]" may close a link or image (link.cc).
-void inlParser::handleCloseBracket() {
+[[gnu::always_inline]] inline void inlParser::handleCloseBracket() {
   if (flat) {
     pos++;
     return;
@@ -329,7 +313,7 @@ void inlParser::handleCloseBracket() {
 }
 
 // "<" may begin an autolink or raw HTML (autolink.cc).
-void inlParser::handleLeftAngle() {
+[[gnu::always_inline]] inline void inlParser::handleLeftAngle() {
   angled a = angle(pos);
   if (!a.node) {
     pos++;
@@ -338,6 +322,25 @@ void inlParser::handleLeftAngle() {
   flush();
   appendNode(a.node);
   pos = textStart = a.end;
+}
+
+void inlParser::run() {
+  while (pos < input.size() && !tooDeep) {
+    switch (input[pos]) {
+      case '\n': handleNewline(); break;
+      case '\\': handleBackslash(); break;
+      case '`': handleBacktick(); break;
+      case '*': case '_': case '~': handleDelimRun(); break;
+      case '[': handleOpenBracket(); break;
+      case '!': handleBang(); break;
+      case ']': handleCloseBracket(); break;
+      case '<': handleLeftAngle(); break;
+      default: pos = skipText(input, pos + 1); break;
+    }
+  }
+  if (tooDeep) return;
+  addText(input.substr(textStart));
+  processEmphasis(nullptr);
 }
 
 std::string_view inlineText(const lineList& lines, std::string& buf) {

@@ -35,14 +35,14 @@ bool maybeSpecial(char b);
 std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth);
 
 // What an open block makes of the current line (parser::cont).
-enum contResult : uint8_t {
+enum contResult : int {
   contMatched = 0,    // the block goes on; its last child is asked next
   contUnmatched = 1,  // the block does not go on; the line belongs to its parent
   contLineDone = 2,   // the line is dealt with completely (a closing fence)
 };
 
 // What a block starter did with the current line.
-enum startResult : uint8_t {
+enum startResult : int {
   startNone = 0,       // does not apply; the parser is as it was
   startContainer = 1,  // opened a block quote or an item: more may start on the line
   startLeaf = 2,       // opened a leaf block or used the line up: nothing more starts
