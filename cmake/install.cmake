@@ -63,6 +63,8 @@ foreach(lib ${quill_libraries})
 
   get_target_property(dir ${lib} SOURCE_DIR)
   file(RELATIVE_PATH reldir ${CMAKE_SOURCE_DIR} ${dir})
+  # A library's public headers are the ones beside its sources; what lies in
+  # its internal/ folder is not installed.
   file(GLOB headers ${dir}/*.h)
   list(FILTER headers EXCLUDE REGEX "_test\\.h$")
   install(FILES ${headers} DESTINATION ${quill_includedir}/${reldir} COMPONENT dev)

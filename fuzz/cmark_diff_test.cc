@@ -72,7 +72,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/notes/markdown/inlineemit.h"
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/internal/source.h"
 #include "fuzz/check.h"
 
 using namespace quill::markdown;

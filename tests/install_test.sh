@@ -30,6 +30,9 @@ for f in bin/quillctl bin/quillmd bin/quillmere-sim \
   [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
 if find "$prefix/include" -name '*_test.h' | grep -q .; then fail "test headers installed"; fi
+if find "$prefix/include" -path '*/internal/*' | grep -q .; then fail "internal headers installed"; fi
+[[ $(ls "$prefix/include/quillmere/core/notes/markdown") == markdown.h ]] ||
+  fail "markdown headers other than markdown.h installed"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 want="quillctl (core $version, protocol quillmere/v1)"
@@ -41,8 +44,8 @@ want="quillctl (core $version, protocol quillmere/v1)"
 [[ $(bash -c "source '$prefix/share/bash-completion/completions/quillctl' && complete -p quillctl") == \
   'complete -F _quillctl quillctl' ]] || fail "installed bash completion does not register"
 
-note=$'# Groceries\n\n- [ ] milk\n- [x] eggs\n\nLater\n-----\n'
-expected=$'1 Groceries\n2 Later\nI5ZG6Y3FOJUWK4Y'
+note=$'# Groceries\n\n- [ ] milk\n- [x] *eggs*\n\nLater\n-----\n'
+expected=$'1 Groceries\n2 Later\nemphasis 1\nI5ZG6Y3FOJUWK4Y'
 for with in config pkg-config; do
   PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig cmake -S "$consumer" -B "$work/consumer-$with" \
     -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DQUILLMERE_WITH="$with" >"$work/log" 2>&1 ||

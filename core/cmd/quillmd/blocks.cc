@@ -1,32 +1,22 @@
-#include "core/notes/markdown/markdown.h"
 #include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/markdown/internal/block.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace quillmd {
 
 using namespace quill::markdown;
 
-const char* kindName(nodeKind k) {
-  static const char* const names[] = {
-      "document", "block_quote",    "list",       "item",    "paragraph", "heading",
-      "code_block", "thematic_break", "html_block", "unknown", "table",
-  };
-  return names[k];
+// A table row as a list of cells, each an inline tree.
+static void writeCells(jsonOut& j, const std::vector<inlList>& cells) {
+  j.array(std::span(cells), [&j](inlList c) { writeInlines(j, c); });
 }
 
-static const char* ukindName(uint8_t u) {
-  switch (u) {
-    case unknownFootnote: return "footnote";
-    case unknownRefDef: return "refdef";
-    case unknownMath: return "math";
-    default: return "colon_fence";
-  }
-}
-
-void writeBlock(jsonOut& j, const node& n, const blockExtras& extras) {
-  std::vector<jsonOut::member> m{j.str("kind", kindName(n.kind)), j.num("line", n.startLine)};
+void writeBlock(jsonOut& j, const node& n, bool inlines) {
+  std::vector<jsonOut::member> m{j.str("kind", std::string(KindName(n.kind))),
+                                 j.num("line", n.startLine)};
   if (isContainer(n.kind) || n.kind == kindDocument)
     m.push_back({"children", [&] {
-                   j.array(std::span(n.kids), [&](const auto& k) { writeBlock(j, *k, extras); });
+                   j.array(std::span(n.kids), [&](const auto& k) { writeBlock(j, *k, inlines); });
                  }});
   switch (n.kind) {
     case kindList:
@@ -58,7 +48,7 @@ void writeBlock(jsonOut& j, const node& n, const blockExtras& extras) {
       m.push_back(j.num("html_type", n.htmlType));
       break;
     case kindUnknown:
-      m.push_back(j.str("ukind", ukindName(n.ukind)));
+      m.push_back(j.str("ukind", std::string(UnknownKindName(n.ukind))));
       m.push_back(j.num("ucount", n.ucount));
       break;
     case kindTable:
@@ -69,14 +59,23 @@ void writeBlock(jsonOut& j, const node& n, const blockExtras& extras) {
       break;
   }
   if (acceptsLines(n.kind)) m.push_back(j.strs("lines", n.lines));
-  if (extras) extras(n, m);
+  if (inlines) {
+    if (n.kind == kindParagraph || n.kind == kindHeading)
+      m.push_back({"inlines", [&] { writeInlines(j, n.inlines); }});
+    if (n.kind == kindTable) {
+      m.push_back({"header_cells", [&] { writeCells(j, n.cells->header); }});
+      m.push_back({"cells", [&] {
+                     j.array(std::span(n.cells->rows), [&j](const auto& row) { writeCells(j, row); });
+                   }});
+    }
+  }
   j.object(std::move(m));
 }
 
 int runBlocks(const std::vector<std::string>& args, const io& s) {
   std::expected<std::string, int> text = readInput(args, s);
   if (!text) return text.error();
-  Document d = Parse(std::move(*text));
+  Document d = ParseBlocks(std::move(*text));
   jsonOut j(s.out);
   writeBlock(j, *d.root);
   j.finish();

@@ -1,5 +1,5 @@
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace quillmd {
 

@@ -1,22 +1,14 @@
 #include <algorithm>
 
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/internal/inline.h"
 
 namespace quillmd {
 
 using namespace quill::markdown;
 
-const char* inlineKindName(inlKind k) {
-  static const char* const names[] = {
-      "text", "code",  "html", "autolink", "emph",       "strong",
-      "strike", "link", "image", "hard_break", "soft_break",
-  };
-  return names[k];
-}
-
 static void writeInline(jsonOut& j, const inl* n) {
-  std::vector<jsonOut::member> m{j.str("kind", inlineKindName(n->kind))};
+  std::vector<jsonOut::member> m{j.str("kind", std::string(KindName(n->kind)))};
   auto children = [&] { return jsonOut::member{"children", [&] { writeInlines(j, n->kids); }}; };
   switch (n->kind) {
     case inlCode:
@@ -54,7 +46,7 @@ static void writeInline(jsonOut& j, const inl* n) {
   j.object(std::move(m));
 }
 
-void writeInlines(jsonOut& j, std::span<inl* const> nodes) {
+void writeInlines(jsonOut& j, inlList nodes) {
   j.array(nodes, [&j](const inl* n) { writeInline(j, n); });
 }
 

@@ -5,15 +5,13 @@
 
 #include <cstdio>
 #include <expected>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/cmd/quillmd/jsonout.h"
 #include "core/json/json.h"
-#include "core/notes/markdown/block.h"
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace quillmd {
 
@@ -43,13 +41,9 @@ int fail(const io& s, int status, const std::string& msg);
 
 // blocks [FILE]: the block tree as one JSON document.
 int runBlocks(const std::vector<std::string>& args, const io& s);
-// Adds members to the object of a block (parse: its inline trees).
-using blockExtras =
-    std::function<void(const quill::markdown::node&, std::vector<jsonOut::member>&)>;
-// Writes the JSON form of a block and its children, each with its extras.
-void writeBlock(jsonOut& j, const quill::markdown::node& n, const blockExtras& extras = {});
-// The JSON name of a block kind ("paragraph", "code_block", ...).
-const char* kindName(quill::markdown::nodeKind k);
+// Writes the JSON form of a block and its children; with inlines, also the
+// inline trees Parse attached to paragraphs, headings and table cells.
+void writeBlock(jsonOut& j, const quill::markdown::node& n, bool inlines = false);
 
 // inlines [--cell] [FILE]: the inline tree of the whole input as JSON.
 int runInlines(const std::vector<std::string>& args, const io& s);
@@ -64,10 +58,8 @@ int runStats(const std::vector<std::string>& args, const io& s);
 // and table cells attached.
 int runParse(const std::vector<std::string>& args, const io& s);
 
-// The JSON name of an inline kind ("text", "hard_break", ...).
-const char* inlineKindName(quill::markdown::inlKind k);
 // Writes the JSON form of an inline node list, children included.
-void writeInlines(jsonOut& j, std::span<quill::markdown::inl* const> nodes);
+void writeInlines(jsonOut& j, quill::markdown::inlList nodes);
 // readInput after taking the flag --cell (table-cell mode) out of args.
 std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
                                            bool* cell);

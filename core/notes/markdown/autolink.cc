@@ -4,8 +4,8 @@
 // their end, at most once per parse for each sort that never ends.
 #include <re2/re2.h>
 
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlparser.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlparser.h"
 
 namespace quill::markdown {
 

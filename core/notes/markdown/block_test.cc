@@ -1,4 +1,4 @@
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace quill::markdown {
 
@@ -48,7 +48,7 @@ void finalizeItem(parser& p, node* item) {
   }
   std::string_view body = trimLeftST(l.substr(4));
   if (body.empty()) return;
-  item->task = l[1] == ' ' ? 1 : 2;
+  item->task = l[1] == ' ' ? taskOpen : taskDone;
   // The usual spelling "[ ] body" / "[x] body" is the line itself: no copy.
   if (l.substr(0, 4) == marker && body.data() == l.data() + 4) return;
   std::string text(marker);

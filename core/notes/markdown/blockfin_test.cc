@@ -1,4 +1,4 @@
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 
 #include <gtest/gtest.h>
 

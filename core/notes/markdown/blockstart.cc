@@ -1,8 +1,8 @@
-#include "core/notes/markdown/blockstart.h"
+#include "core/notes/markdown/internal/blockstart.h"
 
 #include <re2/re2.h>
 
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 
 namespace quill::markdown {
 
@@ -78,15 +78,15 @@ node* parentFor(node* n, nodeKind kind) {
   return n;
 }
 
-int startQuote(parser& p, node* container) {
-  if (p.indented || p.blank || p.ln[p.nextNonspace] != '>') return 0;
-  if (parentFor(container, kindBlockQuote)->depth + 1 > maxNesting) return 0;
+startResult startQuote(parser& p, node* container) {
+  if (p.indented || p.blank || p.ln[p.nextNonspace] != '>') return startNone;
+  if (parentFor(container, kindBlockQuote)->depth + 1 > maxNesting) return startNone;
   p.advanceNextNonspace();
   p.advanceOffset(1, false);
   if (isSpaceTab(p.peek(p.offset))) p.advanceOffset(1, true);
   p.closeUnmatchedBlocks();
   p.addChild(kindBlockQuote);
-  return 1;
+  return startContainer;
 }
 
 std::string_view atxContent(std::string_view s) {
@@ -98,11 +98,11 @@ std::string_view atxContent(std::string_view s) {
   return s;
 }
 
-int startATX(parser& p, node*) {
-  if (p.indented || p.blank || p.ln[p.nextNonspace] != '#') return 0;
+startResult startATX(parser& p, node*) {
+  if (p.indented || p.blank || p.ln[p.nextNonspace] != '#') return startNone;
   size_t run = runOf(p.ln, p.nextNonspace, '#');
-  if (run > 6) return 0;
-  if (p.nextNonspace + run < p.ln.size() && !isSpaceTab(p.ln[p.nextNonspace + run])) return 0;
+  if (run > 6) return startNone;
+  if (p.nextNonspace + run < p.ln.size() && !isSpaceTab(p.ln[p.nextNonspace + run])) return startNone;
   p.advanceNextNonspace();
   p.advanceOffset(static_cast<int64_t>(run), false);
   p.closeUnmatchedBlocks();
@@ -111,16 +111,16 @@ int startATX(parser& p, node*) {
   h->lines.push_back(atxContent(p.ln.substr(p.offset)));
   p.advanceToEnd();
   p.lineConsumed = true;
-  return 2;
+  return startLeaf;
 }
 
-int startFence(parser& p, node*) {
-  if (p.indented || p.blank) return 0;
+startResult startFence(parser& p, node*) {
+  if (p.indented || p.blank) return startNone;
   char c = p.ln[p.nextNonspace];
-  if (c != '`' && c != '~') return 0;
+  if (c != '`' && c != '~') return startNone;
   size_t run = runOf(p.ln, p.nextNonspace, c);
-  if (run < 3) return 0;
-  if (c == '`' && p.ln.find('`', p.nextNonspace + run) != std::string_view::npos) return 0;
+  if (run < 3) return startNone;
+  if (c == '`' && p.ln.find('`', p.nextNonspace + run) != std::string_view::npos) return startNone;
   p.closeUnmatchedBlocks();
   node* code = p.addChild(kindCodeBlock);
   code->fenced = true;
@@ -129,34 +129,34 @@ int startFence(parser& p, node*) {
   code->fenceOffset = p.indent;
   p.advanceNextNonspace();
   p.advanceOffset(static_cast<int64_t>(run), false);
-  return 2;
+  return startLeaf;
 }
 
-int startHTML(parser& p, node* container) {
-  if (p.indented || p.blank || p.ln[p.nextNonspace] != '<') return 0;
+startResult startHTML(parser& p, node* container) {
+  if (p.indented || p.blank || p.ln[p.nextNonspace] != '<') return startNone;
   std::string_view rest = p.rest();
   char second = rest.size() > 1 ? rest[1] : '\0';
   for (int type = 1; type <= 7; type++) {
     if (!mayStartHTML(type, second)) continue;
     if (!RE2::PartialMatch(rest, *patterns.start[type])) continue;
-    if (type == 7 && !p.nonInterrupting(container)) return 0;
+    if (type == 7 && !p.nonInterrupting(container)) return startNone;
     p.closeUnmatchedBlocks();
     node* html = p.addChild(kindHTMLBlock);
     html->htmlType = type;
     p.advanceNextNonspace();
-    return 2;
+    return startLeaf;
   }
-  return 0;
+  return startNone;
 }
 
-int startSetext(parser& p, node* container) {
-  if (p.indented || p.blank || container->kind != kindParagraph) return 0;
+startResult startSetext(parser& p, node* container) {
+  if (p.indented || p.blank || container->kind != kindParagraph) return startNone;
   char c = p.ln[p.nextNonspace];
-  if (c != '=' && c != '-') return 0;
-  if (!isBlank(p.ln.substr(p.nextNonspace + runOf(p.ln, p.nextNonspace, c)))) return 0;
+  if (c != '=' && c != '-') return startNone;
+  if (!isBlank(p.ln.substr(p.nextNonspace + runOf(p.ln, p.nextNonspace, c)))) return startNone;
   p.closeUnmatchedBlocks();
   refDefs split = extractRefDefs(container->lines);
-  if (split.rest.empty()) return 0;
+  if (split.rest.empty()) return startNone;
 
   node* parent = container->parent;
   parent->kids.pop_back();  // the paragraph, dropped without finalising
@@ -185,7 +185,7 @@ int startSetext(parser& p, node* container) {
   parent->kids.push_back(std::move(h));
   p.advanceToEnd();
   p.lineConsumed = true;
-  return 2;
+  return startLeaf;
 }
 
 bool isThematic(std::string_view s) {
@@ -201,13 +201,13 @@ bool isThematic(std::string_view s) {
   return n >= 3;
 }
 
-int startHR(parser& p, node*) {
-  if (p.indented || p.blank || !isThematic(p.rest())) return 0;
+startResult startHR(parser& p, node*) {
+  if (p.indented || p.blank || !isThematic(p.rest())) return startNone;
   p.closeUnmatchedBlocks();
   p.addChild(kindThematicBreak);
   p.advanceToEnd();
   p.lineConsumed = true;
-  return 2;
+  return startLeaf;
 }
 
 std::optional<listData> parseListMarker(parser& p, node* container) {
@@ -257,13 +257,13 @@ std::optional<listData> parseListMarker(parser& p, node* container) {
   return d;
 }
 
-int startList(parser& p, node* container) {
-  if (p.indented) return 0;
+startResult startList(parser& p, node* container) {
+  if (p.indented) return startNone;
   size_t offset = p.offset;
   int64_t column = p.column;
   bool partialTab = p.partialTab;
   std::optional<listData> d = parseListMarker(p, container);
-  if (!d) return 0;
+  if (!d) return startNone;
   bool joins = container->kind == kindList && container->ordered == d->ordered &&
                container->delim == d->delim;
   int64_t depth = joins ? container->depth + 1 : parentFor(container, kindList)->depth + 2;
@@ -271,7 +271,7 @@ int startList(parser& p, node* container) {
     p.offset = offset;
     p.column = column;
     p.partialTab = partialTab;
-    return 0;
+    return startNone;
   }
   p.closeUnmatchedBlocks();
   if (!joins) {
@@ -285,15 +285,15 @@ int startList(parser& p, node* container) {
   item->markerOffset = d->markerOffset;
   item->padding = d->padding;
   item->marker = d->digits;
-  return 1;
+  return startContainer;
 }
 
-int startIndentedCode(parser& p, node*) {
-  if (!p.indented || p.tip->kind == kindParagraph || p.blank) return 0;
+startResult startIndentedCode(parser& p, node*) {
+  if (!p.indented || p.tip->kind == kindParagraph || p.blank) return startNone;
   p.advanceOffset(4, true);
   p.closeUnmatchedBlocks();
   p.addChild(kindCodeBlock);
-  return 2;
+  return startLeaf;
 }
 
 const std::array<blockStart, 10> blockStarts = {

@@ -3,9 +3,9 @@
 // recorded runs into emphasis, strong emphasis and strikethrough.
 #include <utf8proc.h>
 
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlparser.h"
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 

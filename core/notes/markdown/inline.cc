@@ -1,7 +1,7 @@
 // The scanning loop of the inline parser, code spans, line breaks, the node
 // list operations and the tree's storage. Delimiter runs, "<" and "]" are
 // handed to emphasis.cc, autolink.cc and link.cc.
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/internal/inline.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/notes/markdown/inlparser.h"
-#include "core/notes/markdown/linkscan.h"
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 
@@ -46,8 +46,24 @@ std::string_view inlStore::keep(std::string s) {
   return *texts.back();
 }
 
-inlParser::inlParser(std::string_view input, bool cell, bool flat)
-    : input(input), flat(flat), cell(cell) {
+inl** inlStore::slots(size_t count) {
+  if (count > slotsLeft) {
+    // Chunks grow like the pools, so one small tree costs little and the
+    // many trees of a Document share few allocations.
+    slotChunk = slotChunk == 0 ? 16 : std::min<size_t>(slotChunk * 2, 4096);
+    size_t size = std::max(count, slotChunk);
+    slotChunks.push_back(std::make_unique_for_overwrite<inl*[]>(size));
+    slotNext = slotChunks.back().get();
+    slotsLeft = size;
+  }
+  inl** s = slotNext;
+  slotNext += count;
+  slotsLeft -= count;
+  return s;
+}
+
+inlParser::inlParser(inlStore& store, std::string_view input, bool cell, bool flat)
+    : input(input), flat(flat), cell(cell), store(store) {
   root = newNode(inlText);
 }
 
@@ -117,8 +133,7 @@ void inlParser::finishKids(inl* node) {
   size_t count = 0;
   for (inl* k = node->first; k; k = k->next) count++;
   if (count > 0) {
-    inl** slots = store.kidSlots.get() + store.kidsUsed;
-    store.kidsUsed += count;
+    inl** slots = store.slots(count);
     size_t i = 0;
     for (inl* k = node->first; k; k = k->next) {
       slots[i++] = k;
@@ -129,15 +144,9 @@ void inlParser::finishKids(inl* node) {
   node->first = node->last = nullptr;
 }
 
-inlTree inlParser::finish() {
-  // Every node but the root is at most one child, so this many slots hold
-  // every children list of the tree.
-  store.kidSlots = std::make_unique<inl*[]>(store.nodePool.taken());
+inlList inlParser::finish() {
   finishKids(root);
-  inlTree t;
-  t.root_ = root;
-  t.store_ = std::move(store);
-  return t;
+  return root->kids;
 }
 
 void inlParser::buildTicks() {
@@ -199,117 +208,134 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   return n;
 }
 
+// The handlers below are compiled into run, as the loop was before it was
+// split: as calls of their own they cost a few per cent of an inline parse.
+
+// The text before a line feed loses its trailing blanks; two or more spaces
+// make the break hard. The next line's leading blanks belong to no node.
+[[gnu::always_inline]] inline void inlParser::handleNewline() {
+  std::string_view seg = input.substr(textStart, pos - textStart);
+  size_t spaces = 0;
+  while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
+  addText(trimRightST(seg));
+  appendNode(spaces >= 2 ? breakNode(2) : newNode(inlSoftBreak));
+  pos = textStart = skipSpaces(input, pos + 1);
+}
+
+// A backslash before a line feed is a hard break; before punctuation it
+// escapes it, and both bytes stay in the text.
+[[gnu::always_inline]] inline void inlParser::handleBackslash() {
+  char next = pos + 1 < input.size() ? input[pos + 1] : '\0';
+  if (next == '\n') {
+    flush();
+    appendNode(breakNode(1));
+    pos = textStart = skipSpaces(input, pos + 2);
+  } else if (isASCIIPunct(next)) {
+    pos += 2;
+  } else {
+    pos++;
+  }
+}
+
+// A code span runs to the next backtick run of the same length; without one
+// the opening run is text.
+[[gnu::always_inline]] inline void inlParser::handleBacktick() {
+  size_t k = 0;
+  while (pos + k < input.size() && input[pos + k] == '`') k++;
+  std::optional<size_t> close = findTickClose(k, pos + k);
+  if (!close) {
+    pos += k;
+    return;
+  }
+  flush();
+  appendNode(codeNode(input.substr(pos, *close + k - pos), input.substr(pos + k, *close - pos - k)));
+  pos = textStart = *close + k;
+}
+
+// A run of '*', '_' or '~' that may open or close becomes a text node of its
+// own and an entry on the delimiter list, for processEmphasis.
+[[gnu::always_inline]] inline void inlParser::handleDelimRun() {
+  char c = input[pos];
+  size_t end = pos;
+  while (end < input.size() && input[end] == c) end++;
+  if (flat || (c == '~' && end - pos > 2)) {
+    pos = end;
+    return;
+  }
+  flanks f = flanking(input, pos, end, c);
+  if (!f.canOpen && !f.canClose) {
+    pos = end;
+    return;
+  }
+  flush();
+  inl* run = textNode(input.substr(pos, end - pos));
+  appendNode(run);
+  delim* d = newDelim();
+  *d = delim{static_cast<uint8_t>(c), static_cast<int>(end - pos), static_cast<int>(end - pos),
+             run, f.canOpen, f.canClose, lastDelim, nullptr};
+  if (lastDelim) lastDelim->next = d;
+  lastDelim = d;
+  pos = textStart = end;
+}
+
+// "[" may open a link.
+[[gnu::always_inline]] inline void inlParser::handleOpenBracket() {
+  if (flat) {
+    pos++;
+    return;
+  }
+  flush();
+  appendNode(textNode(input.substr(pos, 1)));
+  brackets.push_back({root->last, false, lastDelim, brackets.size()});
+  pos = textStart = pos + 1;
+}
+
+// "![" may open an image; any other "!" is text.
+[[gnu::always_inline]] inline void inlParser::handleBang() {
+  if (flat || pos + 1 >= input.size() || input[pos + 1] != '[') {
+    pos++;
+    return;
+  }
+  flush();
+  appendNode(textNode(input.substr(pos, 2)));
+  brackets.push_back({root->last, true, lastDelim, brackets.size()});
+  pos = textStart = pos + 2;
+}
+
+// "]" may close a link or image (link.cc).
+[[gnu::always_inline]] inline void inlParser::handleCloseBracket() {
+  if (flat) {
+    pos++;
+    return;
+  }
+  flush();
+  textStart = closeBracket();
+}
+
+// "<" may begin an autolink or raw HTML (autolink.cc).
+[[gnu::always_inline]] inline void inlParser::handleLeftAngle() {
+  angled a = angle(pos);
+  if (!a.node) {
+    pos++;
+    return;
+  }
+  flush();
+  appendNode(a.node);
+  pos = textStart = a.end;
+}
+
 void inlParser::run() {
-  const size_t len = input.size();
-  size_t textStart = 0;
-  auto flush = [&] {
-    if (textStart < pos) addText(input.substr(textStart, pos - textStart));
-  };
-  while (pos < len && !tooDeep) {
-    unsigned char c = static_cast<unsigned char>(input[pos]);
-    if (!special[c]) {
-      pos = skipText(input, pos + 1);
-      continue;
-    }
-    switch (c) {
-      case '\n': {
-        std::string_view seg = input.substr(textStart, pos - textStart);
-        size_t spaces = 0;
-        while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
-        addText(trimRightST(seg));
-        appendNode(spaces >= 2 ? breakNode(2) : newNode(inlSoftBreak));
-        pos = textStart = skipSpaces(input, pos + 1);
-        break;
-      }
-      case '\\':
-        if (pos + 1 < len && input[pos + 1] == '\n') {
-          flush();
-          appendNode(breakNode(1));
-          pos = textStart = skipSpaces(input, pos + 2);
-        } else if (pos + 1 < len && isASCIIPunct(input[pos + 1])) {
-          pos += 2;
-        } else {
-          pos++;
-        }
-        break;
-      case '`': {
-        size_t k = 0;
-        while (pos + k < len && input[pos + k] == '`') k++;
-        std::optional<size_t> close = findTickClose(k, pos + k);
-        if (!close) {
-          pos += k;
-          break;
-        }
-        flush();
-        appendNode(codeNode(input.substr(pos, *close + k - pos),
-                            input.substr(pos + k, *close - pos - k)));
-        pos = textStart = *close + k;
-        break;
-      }
-      case '*':
-      case '_':
-      case '~': {
-        size_t end = pos;
-        while (end < len && input[end] == static_cast<char>(c)) end++;
-        if (flat || (c == '~' && end - pos > 2)) {
-          pos = end;
-          break;
-        }
-        flanks f = flanking(input, pos, end, static_cast<char>(c));
-        if (!f.canOpen && !f.canClose) {
-          pos = end;
-          break;
-        }
-        flush();
-        inl* run = textNode(input.substr(pos, end - pos));
-        appendNode(run);
-        delim* d = newDelim();
-        *d = delim{c, static_cast<int>(end - pos), static_cast<int>(end - pos), run,
-                   f.canOpen, f.canClose, lastDelim, nullptr};
-        if (lastDelim) lastDelim->next = d;
-        lastDelim = d;
-        pos = textStart = end;
-        break;
-      }
-      case '[':
-        if (flat) {
-          pos++;
-          break;
-        }
-        flush();
-        appendNode(textNode(input.substr(pos, 1)));
-        brackets.push_back({root->last, false, lastDelim, brackets.size()});
-        pos = textStart = pos + 1;
-        break;
-      case '!':
-        if (flat || pos + 1 >= len || input[pos + 1] != '[') {
-          pos++;
-          break;
-        }
-        flush();
-        appendNode(textNode(input.substr(pos, 2)));
-        brackets.push_back({root->last, true, lastDelim, brackets.size()});
-        pos = textStart = pos + 2;
-        break;
-      case ']':
-        if (flat) {
-          pos++;
-          break;
-        }
-        flush();
-        textStart = closeBracket();
-        break;
-      case '<': {
-        angled a = angle(pos);
-        if (!a.node) {
-          pos++;
-          break;
-        }
-        flush();
-        appendNode(a.node);
-        pos = textStart = a.end;
-        break;
-      }
+  while (pos < input.size() && !tooDeep) {
+    switch (input[pos]) {
+      case '\n': handleNewline(); break;
+      case '\\': handleBackslash(); break;
+      case '`': handleBacktick(); break;
+      case '*': case '_': case '~': handleDelimRun(); break;
+      case '[': handleOpenBracket(); break;
+      case '!': handleBang(); break;
+      case ']': handleCloseBracket(); break;
+      case '<': handleLeftAngle(); break;
+      default: pos = skipText(input, pos + 1); break;
     }
   }
   if (tooDeep) return;
@@ -327,13 +353,20 @@ std::string_view inlineText(const lineList& lines, std::string& buf) {
   return trimRightST(buf);
 }
 
-inlTree parseInlines(std::string_view input, bool cell) {
-  inlParser p(input, cell, false);
+inlList parseInlines(inlStore& store, std::string_view input, bool cell) {
+  inlParser p(store, input, cell, false);
   p.run();
   if (!p.tooDeep) return p.finish();
-  inlParser flat(input, cell, true);
+  // The nodes of the first pass stay in the store unused.
+  inlParser flat(store, input, cell, true);
   flat.run();
   return flat.finish();
+}
+
+inlTree parseInlines(std::string_view input, bool cell) {
+  inlTree t;
+  t.nodes_ = parseInlines(t.store_, input, cell);
+  return t;
 }
 
 }  // namespace quill::markdown

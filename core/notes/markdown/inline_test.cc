@@ -1,10 +1,10 @@
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/internal/inline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/notes/markdown/inlparser.h"
+#include "core/notes/markdown/internal/inlparser.h"
 
 namespace quill::markdown {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 #include <utf8proc.h>
 
 #include <cstdio>
 
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 

@@ -1,11 +1,11 @@
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 namespace {

@@ -2,9 +2,9 @@
 // parenthesised destination and optional title follow it directly. Links may
 // not contain links: forming one makes the link openers below it inactive
 // (linkFloor), while image openers stay active.
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlparser.h"
-#include "core/notes/markdown/linkscan.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/linkscan.h"
 
 namespace quill::markdown {
 

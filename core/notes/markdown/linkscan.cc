@@ -1,6 +1,6 @@
-#include "core/notes/markdown/linkscan.h"
+#include "core/notes/markdown/internal/linkscan.h"
 
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 

@@ -1,6 +1,17 @@
 #include "core/notes/markdown/markdown.h"
 
+#include <functional>
+
+#include "core/notes/markdown/internal/block.h"
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/inline.h"
+
 namespace quill::markdown {
+
+Document::Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
 
 // Drops the CR of every CR LF pair, in place.
 static void reduceCRLF(std::string& text) {
@@ -13,12 +24,112 @@ static void reduceCRLF(std::string& text) {
   text.resize(w);
 }
 
-Document Parse(std::string text) {
+Document ParseBlocks(std::string text) {
   reduceCRLF(text);
   Document d;
   d.text = std::make_unique<const std::string>(std::move(text));
   d.root = parseBlocks(*d.text, 0);
   return d;
+}
+
+namespace {
+
+// Parses the inline content of every paragraph, heading and table cell under
+// n into one store.
+struct attacher {
+  inlStore& store;
+  std::string_view note;  // the text parsed
+  std::string buf;        // joined paragraph lines
+
+  // Each line but the last ends with the LF of the note that the next line
+  // follows: the lines joined are a piece of the note itself.
+  bool followOneAnother(const lineList& lines) const {
+    std::less<const char*> before;
+    const char* end = note.data() + note.size();
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      const char* lf = lines[i].data() + lines[i].size();
+      if (before(lines[i].data(), note.data()) || !before(lf, end) || *lf != '\n' ||
+          lines[i + 1].data() != lf + 1)
+        return false;
+    }
+    return true;
+  }
+
+  // The inline text of a paragraph, as inlineText gives it, kept as long as
+  // the tree refers to it.
+  std::string_view paragraphText(const lineList& lines) {
+    if (lines.size() > 1 && followOneAnother(lines)) {
+      const char* first = lines.front().data();
+      const char* last = lines.back().data() + lines.back().size();
+      return trimRightST(std::string_view(first, static_cast<size_t>(last - first)));
+    }
+    std::string_view text = inlineText(lines, buf);
+    if (text.data() != buf.data()) return text;
+    return store.keep(std::move(buf)).substr(0, text.size());
+  }
+
+  std::vector<inlList> cellsOf(std::string_view row) {
+    std::vector<inlList> trees;
+    for (std::string_view cell : splitRow(row)) trees.push_back(parseInlines(store, cell, true));
+    return trees;
+  }
+
+  void attach(node& n) {
+    switch (n.kind) {
+      case kindParagraph:
+        n.inlines = parseInlines(store, paragraphText(n.lines), false);
+        break;
+      case kindHeading:
+        n.inlines = parseInlines(store, n.lines.empty() ? std::string_view() : n.lines[0], false);
+        break;
+      case kindTable: {
+        tableCells& t = store.tables.emplace_front();
+        t.header = cellsOf(n.header);
+        t.rows.reserve(n.lines.size());
+        for (std::string_view row : n.lines) t.rows.push_back(cellsOf(row));
+        n.cells = &t;
+        break;
+      }
+      default:
+        break;
+    }
+    for (auto& k : n.kids) attach(*k);
+  }
+};
+
+}  // namespace
+
+Document Parse(std::string text) {
+  Document d = ParseBlocks(std::move(text));
+  d.inlineNodes = std::make_unique<inlStore>();
+  attacher{*d.inlineNodes, *d.text, {}}.attach(*d.root);
+  return d;
+}
+
+std::string_view KindName(nodeKind k) {
+  static constexpr std::string_view names[] = {
+      "document",   "block_quote",    "list",       "item",    "paragraph", "heading",
+      "code_block", "thematic_break", "html_block", "unknown", "table",
+  };
+  return k <= kindTable ? names[k] : std::string_view();
+}
+
+std::string_view KindName(inlKind k) {
+  static constexpr std::string_view names[] = {
+      "text",   "code", "html",  "autolink",   "emph",       "strong",
+      "strike", "link", "image", "hard_break", "soft_break",
+  };
+  return k <= inlSoftBreak ? names[k] : std::string_view();
+}
+
+std::string_view UnknownKindName(uint8_t ukind) {
+  switch (ukind) {
+    case unknownFootnote: return "footnote";
+    case unknownRefDef: return "refdef";
+    case unknownMath: return "math";
+    case unknownColonFence: return "colon_fence";
+    default: return {};
+  }
 }
 
 }  // namespace quill::markdown

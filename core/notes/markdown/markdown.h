@@ -1,30 +1,282 @@
-// Markdown for notes: what a note editor or indexer calls. Parse turns a
-// note's text into its block tree (quotes, lists, paragraphs, headings, code,
-// HTML, tables, blocks kept verbatim); paragraph, heading and table cell text
-// stays raw for the inline level. Parsing never fails: every byte sequence
-// gives a tree.
+// Markdown for notes: the one header a program that reads notes includes.
 //
-//   quill::markdown::Document d = quill::markdown::Parse(noteText);
-//   for (const auto& block : d.root->kids) ...
+// The dialect is CommonMark's with tables, task-list items, strikethrough
+// ("~a~", "~~a~~") and blocks kept verbatim (footnote definitions, "$$" math,
+// ":::" colon fences); it has no reference links and no entity references.
+// Nothing is decoded: backslash escapes stay in the text, and every node
+// keeps the exact bytes it came from.
+//
+// Parse reads a note into a tree of blocks and attaches to every paragraph,
+// heading and table cell the tree of its inline content:
+//
+//   #include "core/notes/markdown/markdown.h"
+//   namespace md = quill::markdown;
+//
+//   md::Document doc = md::Parse("# Plan\n\nBuy *milk*\ntoday.\n");
+//   for (const auto& block : doc.root->kids)
+//     std::cout << md::KindName(block->kind) << " at line " << block->startLine << "\n";
+//   // heading at line 1
+//   // paragraph at line 3
+//
+//   const md::node& para = *doc.root->kids[1];
+//   // para.lines: "Buy *milk*", "today."
+//   // para.inlines: text "Buy ", emph (holding text "milk"), soft_break, text "today."
+//
+// Walk visits every block, and with a visitor that also takes inline nodes,
+// every inline node of the attached trees:
+//
+//   struct {
+//     int headings = 0, emphasis = 0;
+//     void operator()(const md::node& b) { headings += b.kind == md::kindHeading; }
+//     void operator()(const md::inl& i) { emphasis += i.kind == md::inlEmph; }
+//   } count;
+//   md::Walk(*doc.root, count);
+//   // count.headings == 1, count.emphasis == 1
+//
+// Parsing never fails: every byte sequence, invalid UTF-8 and NUL bytes
+// included, gives a tree. Nesting is bounded (16 levels of blocks, 16 of
+// inline containers; deeper inline text is read without emphasis, links and
+// images), and the time taken grows linearly with the size of the note on
+// the hostile shapes that core/notes/markdown/bench measures.
+//
+// A parse uses only its own Document; separate parses may run on separate
+// threads at once.
 #pragma once
 
+#include <cstdint>
+#include <forward_list>
 #include <memory>
+#include <span>
 #include <string>
-
-#include "core/notes/markdown/block.h"
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace quill::markdown {
 
-// A parsed note. The tree's line texts are views into text, so the two travel
-// together; text is held on the heap so that moving a Document keeps them
-// valid.
+// ---------------------------------------------------------------------------
+// Parsing
+
+struct node;
+struct inlStore;
+
+// A parsed note. The tree refers to the text instead of copying it, so the
+// two travel together; both are on the heap, so moving a Document keeps
+// every view valid. The tree is read-only once Parse returns.
 struct Document {
-  std::unique_ptr<const std::string> text;  // the input, line ends reduced to LF
+  std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
   std::unique_ptr<node> root;               // kindDocument; every block closed
+  std::unique_ptr<inlStore> inlineNodes;    // storage of the inline trees; none after ParseBlocks
+
+  Document();
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
 };
 
-// Parses a note. Each CR LF pair is read as LF first (a lone CR stays an
-// ordinary byte), so notes written on Windows give the same tree.
+// Parses a note: its blocks, and the inline trees of its paragraphs,
+// headings and table cells (node::inlines and node::cells).
+// Each CR LF pair is read as LF first (a lone CR stays an ordinary byte), so
+// a note written on Windows gives the same tree.
 Document Parse(std::string text);
+
+// The block tree alone, as Parse gives it but with no inline trees attached
+// (those fields stay empty): about half the work of Parse, for a caller that
+// needs only the blocks or reads the inline text itself.
+Document ParseBlocks(std::string text);
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+enum nodeKind : uint8_t {
+  kindDocument = 0,       // the root
+  kindBlockQuote = 1,     // "> "
+  kindList = 2,           // bullet or ordered; holds only items
+  kindItem = 3,
+  kindParagraph = 4,
+  kindHeading = 5,        // ATX ("# x") or setext ("x" over "===")
+  kindCodeBlock = 6,      // fenced or indented
+  kindThematicBreak = 7,  // "---"
+  kindHTMLBlock = 8,
+  kindUnknown = 9,        // kept verbatim; ukind says what it is
+  kindTable = 10,
+};
+
+// What a kindUnknown block holds (node::ukind).
+enum : uint8_t {
+  unknownFootnote = 1,    // "[^1]: ..."
+  unknownRefDef = 2,      // "[a]: /url" (this dialect does not resolve references)
+  unknownMath = 3,        // "$$ ... $$"
+  unknownColonFence = 4,  // "::: ... :::"
+};
+
+// node::task of an item.
+enum : int8_t {
+  taskNone = 0,
+  taskOpen = 1,  // "[ ] "
+  taskDone = 2,  // "[x] " or "[X] "
+};
+
+// Lines of a leaf block: views into the note's text, or into text the
+// document node owns where the parse had to rewrite a line.
+using lineList = std::vector<std::string_view>;
+
+struct inl;
+
+// An inline tree: its top-level nodes in order.
+using inlList = std::span<inl* const>;
+
+// The inline trees of a table's cells, each cell parsed on its own. A cell
+// is the text between two unescaped pipes, trimmed; in a cell "\|" inside a
+// code span stands for "|".
+struct tableCells {
+  std::vector<inlList> header;             // one tree per header cell
+  std::vector<std::vector<inlList>> rows;  // per body row (node::lines), one tree per cell
+};
+
+// One block. Which fields mean something depends on kind; the others keep
+// their defaults. Lines are numbered from 1.
+struct node {
+  nodeKind kind = kindDocument;
+  bool open = true;                          // false in a finished tree
+  node* parent = nullptr;                    // back reference; owns nothing
+  std::vector<std::unique_ptr<node>> kids;   // child blocks in source order
+  // Leaf text, without the markers of the enclosing blocks:
+  //   paragraph  one entry per line, leading blanks removed, trailing kept
+  //   heading    exactly one entry, the heading text
+  //   code       the content lines (fenced: without the fence lines)
+  //   HTML and unknown blocks  the lines as typed, tabs in leading blanks
+  //              expanded, trailing blanks removed
+  //   table      the body rows, raw
+  lineList lines;
+  int64_t depth = 0;                         // nesting level; the document's is 0
+  bool lastLineBlank = false;                // the last line seen for it was blank
+  int64_t startLine = 0;                     // where it opened; 0 for the document and
+                                             // for definitions split off a paragraph
+
+  // (Room for the block's last source line and the canonical writer's
+  // fields, documented with Format.)
+
+  int64_t level = 0;                         // heading: 1 to 6
+  bool ordered = false;                      // list: "1." rather than "-"
+  char delim = 0;                            // list: the bullet - + *, or . ) after digits
+  int64_t start = 0;                         // list: number of the first item; 0 for bullets
+  bool tight = false;                        // list: no blank line between items or inside them
+  std::string_view marker;                   // item: the digits as written ("007")
+  int64_t markerOffset = 0;                  // item: columns before the marker
+  int64_t padding = 0;                       // item: marker plus following spaces, in columns
+  int8_t task = taskNone;                    // item: taskOpen, taskDone
+  bool fenced = false;                       // code block
+  char fenceChar = 0;                        // fenced code: ` or ~
+  int64_t fenceLen = 0;                      // fenced code: length of the opening fence
+  int64_t fenceOffset = 0;                   // fenced code: indentation of the fence
+  std::string_view info;                     // fenced code: the info string ("cpp")
+  int64_t htmlType = 0;                      // HTML block: CommonMark start condition 1 to 7
+  uint8_t ukind = 0;                         // unknown block: unknownFootnote ...
+  int64_t ucount = 0;                        // colon fence: colons of the opening line
+  std::vector<std::string_view> align;       // table: per column "left", "center", "right", "none"
+  std::string_view header;                   // table: the header row, raw
+
+  // Inline trees, attached by Parse (none after ParseBlocks); they live as
+  // long as the Document.
+  inlList inlines;                           // paragraph: its lines joined with LF; heading: its text
+  const tableCells* cells = nullptr;         // table
+
+  // Text the parse rewrote (tab expansion, joined setext headings, task
+  // markers); only the document holds any.
+  std::forward_list<std::string> texts;
+
+  node* lastChild() const { return kids.empty() ? nullptr : kids.back().get(); }
+};
+
+// ---------------------------------------------------------------------------
+// Inline content
+
+enum inlKind : uint8_t {
+  inlText = 0,       // src: the text as typed, backslash escapes included
+  inlCode = 1,       // src: the whole span with its backtick runs; codeText(): the content
+  inlHTML = 2,       // src: the raw HTML
+  inlAutolink = 3,   // src: "<...>" whole; destRaw(): the target
+  inlEmph = 4,       // container; marker '*' or '_', n 1
+  inlStrong = 5,     // container; marker '*' or '_', n 2
+  inlStrike = 6,     // container; marker '~', n 1 or 2
+  inlLink = 7,       // container (the link text); destRaw(), titleRaw(), tailSrc()
+  inlImage = 8,      // container (the description); as a link
+  inlHardBreak = 9,  // n 1: backslash before the line feed; n 2: trailing spaces
+  inlSoftBreak = 10,
+};
+
+// Extra texts of code spans, autolinks, links and images.
+struct inlAux {
+  std::string_view text;   // code span: its content, normalised
+  std::string_view dest;   // autolink, link, image: the target as typed
+  std::string_view title;  // link, image: the title without its delimiters
+  std::string_view tail;   // link, image: "(...)" exactly as typed
+};
+
+// One inline node. Adjacent text is not merged: a delimiter run that matched
+// nothing stays a text node of its own.
+struct inl {
+  inlKind kind;
+  uint8_t marker;   // emphasis kinds: '*', '_' or '~'
+  bool multiline;   // code span whose content held a line feed
+  int8_t n;         // emphasis kinds: delimiters on each side; hard break: its form
+  int16_t depth;    // 0 without children; a container: 1 + its deepest child
+  std::string_view src;
+  inlAux* aux;
+  inl* prev;        // siblings
+  inl* next;
+  inl* first;       // used while the tree is built; null in a finished tree
+  inl* last;
+  inlList kids;     // children of containers
+
+  std::string_view codeText() const { return aux ? aux->text : std::string_view(); }
+  std::string_view destRaw() const { return aux ? aux->dest : std::string_view(); }
+  std::string_view titleRaw() const { return aux ? aux->title : std::string_view(); }
+  std::string_view tailSrc() const { return aux ? aux->tail : std::string_view(); }
+};
+
+// ---------------------------------------------------------------------------
+// Names of the kinds, as quillmd's JSON writes them
+
+// "document", "block_quote", "list", "item", "paragraph", "heading",
+// "code_block", "thematic_break", "html_block", "unknown", "table".
+std::string_view KindName(nodeKind k);
+// "text", "code", "html", "autolink", "emph", "strong", "strike", "link",
+// "image", "hard_break", "soft_break".
+std::string_view KindName(inlKind k);
+// "footnote", "refdef", "math", "colon_fence".
+std::string_view UnknownKindName(uint8_t ukind);
+
+// ---------------------------------------------------------------------------
+// Walking the tree
+
+// Calls visit(n) for each inline node of tree and below it, each node before
+// its children.
+template <class Visit>
+void Walk(inlList tree, Visit&& visit) {
+  for (const inl* i : tree) {
+    visit(*i);
+    Walk(i->kids, visit);
+  }
+}
+
+// Calls visit(b) for the block b and every block below it, each before its
+// children, children in source order. When visit can also take a
+// `const inl&`, the nodes of a block's inline trees (a table's header cells,
+// then its rows) follow the block's own call.
+template <class Visit>
+void Walk(const node& b, Visit&& visit) {
+  visit(b);
+  if constexpr (std::is_invocable_v<Visit&, const inl&>) {
+    Walk(b.inlines, visit);
+    if (b.cells) {
+      for (inlList cell : b.cells->header) Walk(cell, visit);
+      for (const auto& row : b.cells->rows)
+        for (inlList cell : row) Walk(cell, visit);
+    }
+  }
+  for (const auto& k : b.kids) Walk(*k, visit);
+}
 
 }  // namespace quill::markdown

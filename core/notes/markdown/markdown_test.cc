@@ -4,8 +4,12 @@
 
 #include <chrono>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/treedump_test.h"
 
 namespace quill::markdown {
@@ -49,6 +53,134 @@ TEST(Parse, DocumentMovesWithItsText) {
   Document d = Parse("short");
   Document moved = std::move(d);
   EXPECT_EQ(dumpTree(*moved.root), R"(para["short"])");
+}
+
+// Every field of an inline tree that a parse sets, children included.
+std::string exact(inlList nodes) {
+  std::string out;
+  for (const inl* n : nodes) {
+    out.append(KindName(n->kind)).append("(").append(n->src);
+    for (std::string_view extra : {n->codeText(), n->destRaw(), n->titleRaw(), n->tailSrc()})
+      if (!extra.empty()) out.append("|").append(extra);
+    if (n->marker) out.append("|").push_back(static_cast<char>(n->marker));
+    if (n->n) out.append("|").append(std::to_string(n->n));
+    if (n->multiline) out.append("|multiline");
+    out.append(exact(n->kids)).append(")");
+  }
+  return out;
+}
+
+// The header's own examples, as written there.
+TEST(Manual, Examples) {
+  namespace md = quill::markdown;
+  std::ostringstream cout;
+  md::Document doc = md::Parse("# Plan\n\nBuy *milk*\ntoday.\n");
+  for (const auto& block : doc.root->kids)
+    cout << md::KindName(block->kind) << " at line " << block->startLine << "\n";
+  EXPECT_EQ(cout.str(), "heading at line 1\nparagraph at line 3\n");
+
+  const md::node& para = *doc.root->kids[1];
+  EXPECT_EQ(para.lines, (lineList{"Buy *milk*", "today."}));
+  EXPECT_EQ(exact(para.inlines), "text(Buy )emph(|*|1text(milk))soft_break()text(today.)");
+
+  struct {
+    int headings = 0, emphasis = 0;
+    void operator()(const md::node& b) { headings += b.kind == md::kindHeading; }
+    void operator()(const md::inl& i) { emphasis += i.kind == md::inlEmph; }
+  } count;
+  md::Walk(*doc.root, count);
+  EXPECT_EQ(count.headings, 1);
+  EXPECT_EQ(count.emphasis, 1);
+}
+
+// The trees Parse attaches are the trees parseInlines gives for the same
+// text: a paragraph's lines joined (whether or not they lie next to each
+// other in the note), a heading's text, each table cell in cell mode.
+TEST(Parse, AttachesInlineTrees) {
+  const char* notes[] = {
+      "a  \nb *c*\n",                // lines that follow one another
+      "x\ny \t\n\nz\n",                // the same, blanks at the end
+      "> a\nb  \n> `c\nd`\n",       // a quote with a lazy line
+      "- x\n  *y*\n\n- z\n",          // items
+      "a\t\n\tb\\\nc \t\n",            // blanks around line ends
+      "\tcode\n\n<div>\n\n## *h* ##\nT\n=\n",
+      "| *a* | `b\\|c` |\n|---|:-:|\n| [l](u) | x |\n|\n",
+  };
+  for (const char* note : notes) {
+    Document d = Parse(note);
+    Walk(*d.root, [&](const node& n) {
+      std::string buf;
+      switch (n.kind) {
+        case kindParagraph:
+          EXPECT_EQ(exact(n.inlines), exact(parseInlines(inlineText(n.lines, buf), false).nodes()))
+              << note;
+          break;
+        case kindHeading:
+          EXPECT_EQ(exact(n.inlines), exact(parseInlines(n.lines[0], false).nodes())) << note;
+          break;
+        case kindTable: {
+          ASSERT_NE(n.cells, nullptr);
+          std::vector<std::string_view> rows{n.header};
+          rows.insert(rows.end(), n.lines.begin(), n.lines.end());
+          ASSERT_EQ(n.cells->rows.size() + 1, rows.size());
+          for (size_t r = 0; r < rows.size(); r++) {
+            const std::vector<inlList>& got = r == 0 ? n.cells->header : n.cells->rows[r - 1];
+            std::vector<std::string_view> want = splitRow(rows[r]);
+            ASSERT_EQ(got.size(), want.size()) << note;
+            for (size_t c = 0; c < want.size(); c++)
+              EXPECT_EQ(exact(got[c]), exact(parseInlines(want[c], true).nodes())) << note;
+          }
+          break;
+        }
+        default:
+          EXPECT_TRUE(n.inlines.empty());
+          EXPECT_EQ(n.cells, nullptr);
+      }
+    });
+  }
+}
+
+TEST(Parse, TreesMoveWithTheDocumentAndParseBlocksAttachesNone) {
+  Document d = Parse("a\nb *c*\n\n| x |\n|---|\n");
+  Document moved = std::move(d);
+  EXPECT_EQ(exact(moved.root->kids[0]->inlines),
+            "text(a)soft_break()text(b )emph(|*|1text(c))");
+  EXPECT_EQ(exact(moved.root->kids[1]->cells->header[0]), "text(x)");
+
+  Document blocks = ParseBlocks("a\nb *c*\n\n| x |\n|---|\n");
+  EXPECT_EQ(dumpTree(*blocks.root), dumpTree(*moved.root));
+  EXPECT_TRUE(blocks.root->kids[0]->inlines.empty());
+  EXPECT_EQ(blocks.root->kids[1]->cells, nullptr);
+  EXPECT_EQ(blocks.inlineNodes, nullptr);
+}
+
+// Blocks before their children, and the nodes of a block's inline trees
+// right after the block.
+TEST(Walk, Order) {
+  Document d = Parse("> a *b*\n\n| x | y |\n|---|---|\n| `z` |\n");
+  struct {
+    std::string seen;
+    void operator()(const node& b) { seen.append(KindName(b.kind)).append(" "); }
+    void operator()(const inl& i) { seen.append(KindName(i.kind)).append(" "); }
+  } order;
+  Walk(*d.root, order);
+  EXPECT_EQ(order.seen, "document block_quote paragraph text emph text table text text code ");
+
+  std::string blocksOnly;
+  Walk(*d.root, [&](const node& b) { blocksOnly.append(KindName(b.kind)).append(" "); });
+  EXPECT_EQ(blocksOnly, "document block_quote paragraph table ");
+}
+
+TEST(KindName, EveryKindHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (int k = kindDocument; k <= kindTable; k++) names.insert(KindName(nodeKind(k)));
+  for (int k = inlText; k <= inlSoftBreak; k++) names.insert(KindName(inlKind(k)));
+  for (uint8_t u = unknownFootnote; u <= unknownColonFence; u++) names.insert(UnknownKindName(u));
+  EXPECT_EQ(names.size(), 11u + 11u + 4u);
+  EXPECT_FALSE(names.contains(""));
+  EXPECT_EQ(KindName(kindHTMLBlock), "html_block");
+  EXPECT_EQ(KindName(inlHardBreak), "hard_break");
+  EXPECT_EQ(UnknownKindName(unknownColonFence), "colon_fence");
 }
 
 TEST(Parse, HostileInputs) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/notes/markdown/blockfin.h"
-#include "core/notes/markdown/linkscan.h"
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/linkscan.h"
 
 namespace quill::markdown {
 

@@ -1,4 +1,4 @@
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 

@@ -1,5 +1,5 @@
 // Tables: startTable, splitRow, parseDelimRow.
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 
 namespace quill::markdown {
 
@@ -38,16 +38,16 @@ std::optional<std::vector<std::string_view>> parseDelimRow(std::string_view text
   return aligns;
 }
 
-int startTable(parser& p, node* container) {
+startResult startTable(parser& p, node* container) {
   if (p.indented || p.blank || container->kind != kindParagraph || container->lines.empty())
-    return 0;
+    return startNone;
   std::string_view rest = p.rest();
-  if (rest.size() >= 2 && rest[0] == '-' && isSpaceTab(rest[1])) return 0;
+  if (rest.size() >= 2 && rest[0] == '-' && isSpaceTab(rest[1])) return startNone;
   std::optional<std::vector<std::string_view>> aligns = parseDelimRow(rest);
-  if (!aligns) return 0;
+  if (!aligns) return startNone;
   std::string_view header = container->lines.back();
-  if (aligns->size() != splitRow(header).size()) return 0;
-  if (extractRefDefs(container->lines).rest.empty()) return 0;
+  if (aligns->size() != splitRow(header).size()) return startNone;
+  if (extractRefDefs(container->lines).rest.empty()) return startNone;
 
   p.closeUnmatchedBlocks();
   container->lines.pop_back();
@@ -68,7 +68,7 @@ int startTable(parser& p, node* container) {
   p.tip = parent->kids.back().get();
   p.advanceToEnd();
   p.lineConsumed = true;
-  return 2;
+  return startLeaf;
 }
 
 }  // namespace quill::markdown

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
 namespace quill::markdown {
 

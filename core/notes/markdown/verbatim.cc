@@ -1,5 +1,5 @@
 // Blocks kept verbatim: footnote definitions, "$$" math, ":::" colon fences.
-#include "core/notes/markdown/blockfin.h"
+#include "core/notes/markdown/internal/blockfin.h"
 
 namespace quill::markdown {
 
@@ -13,8 +13,8 @@ bool isFootnoteDef(std::string_view s) {
   return false;
 }
 
-int startUnknown(parser& p, node* container) {
-  if (p.indented || p.blank || !p.nonInterrupting(container)) return 0;
+startResult startUnknown(parser& p, node* container) {
+  if (p.indented || p.blank || !p.nonInterrupting(container)) return startNone;
   std::string_view rest = p.rest();
   uint8_t ukind;
   int64_t ucount = 0;
@@ -27,19 +27,21 @@ int startUnknown(parser& p, node* container) {
     ucount = static_cast<int64_t>(rest.find_first_not_of(':'));
     if (ucount < 0) ucount = static_cast<int64_t>(rest.size());
   } else {
-    return 0;
+    return startNone;
   }
   p.closeUnmatchedBlocks();
   node* n = p.addChild(kindUnknown);
   n->ukind = ukind;
   n->ucount = ucount;
   p.advanceNextNonspace();
-  return 2;
+  return startLeaf;
 }
 
-int contUnknown(const parser& p, const node* n) {
-  if (n->ukind == unknownFootnote) return !p.blank && p.indent < 4 ? 1 : 0;
-  return 0;
+contResult contUnknown(const parser& p, const node* n) {
+  // A footnote definition goes on until a line that is neither blank nor
+  // indented; the other verbatim blocks until their own end line.
+  if (n->ukind == unknownFootnote && !p.blank && p.indent < 4) return contUnmatched;
+  return contMatched;
 }
 
 void afterUnknownLine(parser& p, node* n) {

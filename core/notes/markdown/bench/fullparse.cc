@@ -23,8 +23,8 @@
 
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/notes/markdown/bench/bench.h"
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/notes/markdown/bench/bench.h"
-#include "core/notes/markdown/inline.h"
-#include "core/notes/markdown/inlineemit.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/notes/markdown/bench/bench.h"
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
 namespace {
 

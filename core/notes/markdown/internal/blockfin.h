@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
 namespace quill::markdown {
 
@@ -31,7 +31,7 @@ std::string canonFirstLine(const lineList& lines);
 
 // Tables: a delimiter row under a paragraph line turns that line into the
 // header; body rows follow until a blank line or another block.
-int startTable(parser& p, node* container);
+startResult startTable(parser& p, node* container);
 // Cells of a row: outer pipes optional, "\|" does not split, cells trimmed.
 std::vector<std::string_view> splitRow(std::string_view text);
 // Alignments ("left", "center", "right", "none") of a delimiter row such as
@@ -39,9 +39,9 @@ std::vector<std::string_view> splitRow(std::string_view text);
 std::optional<std::vector<std::string_view>> parseDelimRow(std::string_view text);
 
 // Verbatim blocks: footnote definitions, "$$" math, ":::" colon fences.
-int startUnknown(parser& p, node* container);
+startResult startUnknown(parser& p, node* container);
 bool isFootnoteDef(std::string_view s);
-int contUnknown(const parser& p, const node* n);
+contResult contUnknown(const parser& p, const node* n);
 void afterUnknownLine(parser& p, node* n);
 
 // Link reference definitions at the start of a paragraph's lines: the

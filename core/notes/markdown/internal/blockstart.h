@@ -1,8 +1,6 @@
 // Block starters: for each line, which new blocks begin on it. The per-line
 // algorithm calls the starters of blockStarts in table order until one
-// applies. A starter returns 0 when it does not apply (leaving the parser as
-// it found it), 1 when it opened a container (quote, item) and more starters
-// may follow on the same line, 2 when it opened a leaf or used the line up.
+// applies (a startResult other than startNone).
 #pragma once
 
 #include <array>
@@ -10,11 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "core/notes/markdown/block.h"
+#include "core/notes/markdown/internal/block.h"
 
 namespace quill::markdown {
 
-using blockStart = int (*)(parser& p, node* container);
+using blockStart = startResult (*)(parser& p, node* container);
 
 // Blocks nest at most this many levels below the document's depth.
 constexpr int64_t maxNesting = 16;
@@ -22,14 +20,14 @@ constexpr int64_t maxNesting = 16;
 // Table order matters: setext before thematic break, table before list.
 extern const std::array<blockStart, 10> blockStarts;
 
-int startQuote(parser& p, node* container);
-int startATX(parser& p, node* container);
-int startFence(parser& p, node* container);
-int startHTML(parser& p, node* container);
-int startSetext(parser& p, node* container);
-int startHR(parser& p, node* container);
-int startList(parser& p, node* container);
-int startIndentedCode(parser& p, node* container);
+startResult startQuote(parser& p, node* container);
+startResult startATX(parser& p, node* container);
+startResult startFence(parser& p, node* container);
+startResult startHTML(parser& p, node* container);
+startResult startSetext(parser& p, node* container);
+startResult startHR(parser& p, node* container);
+startResult startList(parser& p, node* container);
+startResult startIndentedCode(parser& p, node* container);
 
 // A list marker as read from the current line.
 struct listData {

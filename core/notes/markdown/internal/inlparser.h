@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/internal/inline.h"
 
 namespace quill::markdown {
 
@@ -47,6 +47,7 @@ std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 struct inlParser {
   std::string_view input;
   size_t pos = 0;
+  size_t textStart = 0;  // the first byte no node covers yet
   bool flat;
   bool cell;
   inl* root;
@@ -65,13 +66,28 @@ struct inlParser {
   bool noPIEnd = false;
   bool noCDATAEnd = false;
   bool noDeclEnd = false;
-  inlStore store;
+  inlStore& store;  // where the nodes go; it outlives the parser
   pool<delim, 2, 128> delimPool;
 
-  inlParser(std::string_view input, bool cell, bool flat);
+  inlParser(inlStore& store, std::string_view input, bool cell, bool flat);
 
+  // The scanning loop: plain text is skipped, and each special byte goes to
+  // its handler, which moves pos (and textStart when it made a node).
   void run();
-  inlTree finish();
+  void handleNewline();
+  void handleBackslash();
+  void handleBacktick();
+  void handleDelimRun();
+  void handleOpenBracket();
+  void handleBang();
+  void handleCloseBracket();
+  void handleLeftAngle();
+  // Adds the text between textStart and pos as a node.
+  void flush() {
+    if (textStart < pos) addText(input.substr(textStart, pos - textStart));
+  }
+  // Links the children lists of the whole tree; returns the top-level nodes.
+  inlList finish();
 
   inl* newNode(inlKind kind) { return store.newNode(kind); }
   inl* textNode(std::string_view s) {

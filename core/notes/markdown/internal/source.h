@@ -11,11 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quill::markdown {
+#include "core/notes/markdown/markdown.h"
 
-// Lines of a leaf block; views into the parsed text or into text the
-// document owns.
-using lineList = std::vector<std::string_view>;
+namespace quill::markdown {
 
 // b is a space or a tab.
 inline bool isSpaceTab(char b) { return b == ' ' || b == '\t'; }

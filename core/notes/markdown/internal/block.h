@@ -10,37 +10,14 @@
 #pragma once
 
 #include <cstdint>
-#include <forward_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
-
-enum nodeKind : uint8_t {
-  kindDocument = 0,
-  kindBlockQuote = 1,
-  kindList = 2,
-  kindItem = 3,
-  kindParagraph = 4,
-  kindHeading = 5,
-  kindCodeBlock = 6,
-  kindThematicBreak = 7,
-  kindHTMLBlock = 8,
-  kindUnknown = 9,
-  kindTable = 10,
-};
-
-// What a kindUnknown block holds (its ukind).
-enum : uint8_t {
-  unknownFootnote = 1,
-  unknownRefDef = 2,
-  unknownMath = 3,
-  unknownColonFence = 4,
-};
 
 // Kinds that add a nesting level: block quote, list, item.
 bool isContainer(nodeKind k);
@@ -53,46 +30,23 @@ bool canContain(nodeKind parent, nodeKind child);
 // indented by 4 or more columns) means no starter needs to be tried.
 bool maybeSpecial(char b);
 
-// One block. Which fields mean something depends on kind.
-struct node {
-  nodeKind kind = kindDocument;
-  bool open = true;                          // still takes lines
-  node* parent = nullptr;                    // back reference; owns nothing
-  std::vector<std::unique_ptr<node>> kids;   // child blocks in source order
-  lineList lines;                            // leaf text; table body rows; heading text
-  int64_t depth = 0;                         // nesting level
-  bool lastLineBlank = false;
-  int64_t startLine = 0;                     // 1-based; 0 for split-off definitions
-  int64_t level = 0;                         // heading 1..6
-  bool ordered = false;                      // list
-  char delim = 0;                            // list: - + * or . )
-  int64_t start = 0;                         // list: first number; 0 for bullets
-  bool tight = false;                        // list
-  std::string_view marker;                   // item: digits as written
-  int64_t markerOffset = 0;                  // item: columns before the marker
-  int64_t padding = 0;                       // item: marker plus following spaces
-  int8_t task = 0;                           // item: 0 none, 1 open "[ ]", 2 done "[x]"
-  bool fenced = false;                       // code block
-  char fenceChar = 0;                        // fenced code: ` or ~
-  int64_t fenceLen = 0;                      // fenced code
-  int64_t fenceOffset = 0;                   // fenced code: indentation of the fence
-  std::string_view info;                     // fenced code: info string
-  int64_t htmlType = 0;                      // HTML block: 1..7
-  uint8_t ukind = 0;                         // unknown block: unknownFootnote...
-  int64_t ucount = 0;                        // colon fence: colons that opened it
-  std::vector<std::string_view> align;       // table: "left", "center", "right", "none"
-  std::string_view header;                   // table: the header row, raw
-
-  // Text the parse rewrote; only the document holds any. A list whose
-  // elements never move, so views into them stay valid.
-  std::forward_list<std::string> texts;
-
-  node* lastChild() const { return kids.empty() ? nullptr : kids.back().get(); }
-};
-
 // Parses text into a tree whose blocks are all closed. depth is the nesting
 // level of the document; the nesting limit counts from it. Never fails.
 std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth);
+
+// What an open block makes of the current line (parser::cont).
+enum contResult : int {
+  contMatched = 0,    // the block goes on; its last child is asked next
+  contUnmatched = 1,  // the block does not go on; the line belongs to its parent
+  contLineDone = 2,   // the line is dealt with completely (a closing fence)
+};
+
+// What a block starter did with the current line.
+enum startResult : int {
+  startNone = 0,       // does not apply; the parser is as it was
+  startContainer = 1,  // opened a block quote or an item: more may start on the line
+  startLeaf = 2,       // opened a leaf block or used the line up: nothing more starts
+};
 
 // State of one parse. The starters and finalisers read and move it directly.
 struct parser {
@@ -113,14 +67,22 @@ struct parser {
   bool lineConsumed = false;    // a starter used the whole line
   int64_t lineNo = 0;
 
+  // One line, in three steps: the open blocks it continues, the blocks it
+  // opens, and where its text goes.
   void incorporateLine(std::string_view line);
+  // The innermost block the line continues, or none when a closing fence
+  // used the line up.
+  node* continueOpenBlocks();
+  // Tries the starters on the rest of the line; returns the new container.
+  node* openNewBlocks(node* container);
+  void addTextToContainer(node* container);
   void advanceOffset(int64_t count, bool columns);
   void advanceToEnd();
   void findNextNonspace();
   void advanceNextNonspace();
   node* addChild(nodeKind kind);
   void closeUnmatchedBlocks();
-  int cont(node* n);
+  contResult cont(node* n);
   void addLine();
   void afterAddLine(node* n);
   void finalize(node* n);

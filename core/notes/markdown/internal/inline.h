@@ -14,10 +14,13 @@
 //
 //   inlTree t = parseInlines("*a* [b](c)", false);
 //   for (const inl* n : t.nodes()) ...
+//
+// The node types are in markdown.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <new>
 #include <span>
@@ -27,55 +30,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/notes/markdown/source.h"
+#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
-
-enum inlKind : uint8_t {
-  inlText = 0,       // src: the text as typed, backslash escapes included
-  inlCode = 1,       // src: the whole span with its backtick runs; codeText()
-  inlHTML = 2,       // src: the raw HTML
-  inlAutolink = 3,   // src: "<...>" whole; destRaw(): the target
-  inlEmph = 4,       // container; marker '*' or '_', n 1
-  inlStrong = 5,     // container; marker '*' or '_', n 2
-  inlStrike = 6,     // container; marker '~', n 1 or 2
-  inlLink = 7,       // container; destRaw(), titleRaw(), tailSrc()
-  inlImage = 8,      // container; as a link
-  inlHardBreak = 9,  // n 1: backslash before LF; n 2: trailing spaces
-  inlSoftBreak = 10,
-};
 
 // Containers (emphasis, links) nested deeper than this make the parser start
 // again in flat mode.
 constexpr int maxInlineDepth = 16;
-
-// Extra texts of code spans, autolinks, links and images.
-struct inlAux {
-  std::string_view text;   // code span: its content, normalised
-  std::string_view dest;   // autolink, link, image: the target as typed
-  std::string_view title;  // link, image: the title without its delimiters
-  std::string_view tail;   // link, image: "(...)" exactly as typed
-};
-
-struct inl {
-  inlKind kind;
-  uint8_t marker;   // emphasis kinds: '*', '_' or '~'
-  bool multiline;   // code span whose content held a line feed
-  int8_t n;         // emphasis kinds: delimiters on each side; hard break form
-  int16_t depth;    // 0 without children; a container: 1 + deepest child
-  std::string_view src;
-  inlAux* aux;
-  inl* prev;
-  inl* next;
-  inl* first;  // children while the tree is built; cleared when finished
-  inl* last;
-  std::span<inl* const> kids;
-
-  std::string_view codeText() const { return aux ? aux->text : std::string_view(); }
-  std::string_view destRaw() const { return aux ? aux->dest : std::string_view(); }
-  std::string_view titleRaw() const { return aux ? aux->title : std::string_view(); }
-  std::string_view tailSrc() const { return aux ? aux->tail : std::string_view(); }
-};
 
 // Hands out zeroed objects from chunks that grow from First up to Max
 // objects; objects stay at a fixed address for the life of the pool, which
@@ -138,14 +100,18 @@ class pool {
   size_t taken_ = 0;
 };
 
-// The storage of one parsed tree: nodes, their extra texts, the children
-// lists and the few texts that had to be rewritten.
+// Where inline trees live: nodes, their extra texts, the children lists and
+// the few texts that had to be rewritten. One store may hold many trees (a
+// Document keeps all of its trees in one); everything goes when it does.
 struct inlStore {
   pool<inl, 4, 256> nodePool;
   pool<inlAux, 4, 256> auxPool;
-  std::unique_ptr<inl*[]> kidSlots;
-  size_t kidsUsed = 0;
+  std::vector<std::unique_ptr<inl*[]>> slotChunks;
+  size_t slotChunk = 0;
+  inl** slotNext = nullptr;
+  size_t slotsLeft = 0;
   std::vector<std::unique_ptr<std::string>> texts;
+  std::forward_list<tableCells> tables;  // a Document's table cells
 
   inl* newNode(inlKind kind) {
     inl* n = nodePool.take();
@@ -153,24 +119,28 @@ struct inlStore {
     return n;
   }
   inlAux* newAux() { return auxPool.take(); }
-  // Keeps s for the life of the tree and returns a view of it.
+  // count contiguous slots for children lists.
+  inl** slots(size_t count);
+  // Keeps s for the life of the store and returns a view of it.
   std::string_view keep(std::string s);
 };
 
-// A parsed inline text: the top-level nodes and the storage they live in.
+// A parsed inline text that owns its storage.
 class inlTree {
  public:
-  std::span<inl* const> nodes() const { return root_ ? root_->kids : std::span<inl* const>(); }
+  inlList nodes() const { return nodes_; }
 
  private:
-  friend struct inlParser;
+  friend inlTree parseInlines(std::string_view input, bool cell);
   inlStore store_;
-  inl* root_ = nullptr;
+  inlList nodes_;
 };
 
 // Parses input as inline text. cell selects table-cell mode, in which "\|"
 // inside a code span stands for "|".
 inlTree parseInlines(std::string_view input, bool cell);
+// The same into store, which keeps the nodes; returns the top-level nodes.
+inlList parseInlines(inlStore& store, std::string_view input, bool cell);
 
 // The inline text of a paragraph: its lines joined with LF, trailing spaces
 // and tabs of the whole removed. A single line is returned as it is; more are

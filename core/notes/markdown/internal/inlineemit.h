@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/notes/markdown/inline.h"
+#include "core/notes/markdown/internal/inline.h"
 
 namespace quill::markdown {
 
