@@ -10,6 +10,14 @@ int fail(const io& s, int status, const std::string& msg) {
   return status;
 }
 
+int finishOutput(const io& s, int status) {
+  errno = 0;
+  if (std::fflush(s.out) == 0 && !std::ferror(s.out)) return status;
+  int e = errno ? errno : EIO;
+  if (e != EPIPE) fail(s, 1, std::string("write error: ") + std::strerror(e));
+  return 1;
+}
+
 static bool readAll(std::FILE* f, std::string& out) {
   char buf[1 << 16];
   size_t n;

@@ -82,12 +82,24 @@ struct node {
   int64_t ucount = 0;                        // colon fence: colons that opened it
   std::vector<std::string_view> align;       // table: "left", "center", "right", "none"
   std::string_view header;                   // table: the header row, raw
+  int64_t endLine = 0;                       // 1-based last source line; 0 for an empty document
+
+  // Kept for the canonical writer (format.h); the parser never sets them.
+  std::vector<std::string> canon;            // canonical lines, once canonDone
+  bool canonDone = false;
+  bool alt = false;                          // list: written with the other marker
 
   // Text the parse rewrote; only the document holds any. A list whose
   // elements never move, so views into them stay valid.
   std::forward_list<std::string> texts;
 
   node* lastChild() const { return kids.empty() ? nullptr : kids.back().get(); }
+  // The block in canonical form, without the prefixes of its containers;
+  // computed once into canon (format.cc).
+  const std::vector<std::string>& canonLines();
+  // The source lines first to endLine (1-based) of source, each followed by a
+  // line feed (format.cc).
+  std::string raw(const lineList& source, int64_t first) const;
 };
 
 // Parses text into a tree whose blocks are all closed. depth is the nesting
@@ -124,6 +136,8 @@ struct parser {
   void addLine();
   void afterAddLine(node* n);
   void finalize(node* n);
+  // Records the current line as the last line of n and its ancestors.
+  void touch(node* n);
   bool nonInterrupting(const node* container) const;
   // Keeps s alive as long as the tree and returns a view of it.
   std::string_view own(std::string s);
