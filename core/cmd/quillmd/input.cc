@@ -35,6 +35,12 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
   }
   std::FILE* f = std::fopen(args[0].c_str(), "rb");
   if (!f) return std::unexpected(fail(s, 1, args[0] + ": " + std::strerror(errno)));
+  // A file's size known up front spares the growing copies of a large note.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) text.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);

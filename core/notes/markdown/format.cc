@@ -54,10 +54,31 @@ size_t displayWidth(std::string_view text) {
   return w;
 }
 
+// Whether canonInline would return s as it is, judged from its bytes alone:
+// the inline writer rewrites only '_' emphasis, single-tilde strikethrough,
+// blanks at the ends of lines (hard breaks typed with trailing spaces among
+// them) and NUL before a line feed; text with none of these bytes is written
+// back unchanged. Most text of most notes passes, and skips a parse.
+bool plainlyCanonical(std::string_view s) {
+  if (!s.empty() && isSpaceTab(s.back())) return false;
+  for (char c : {'_', '~', '\0'})
+    if (s.find(c) != std::string_view::npos) return false;
+  for (size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', lf + 1))
+    if ((lf > 0 && isSpaceTab(s[lf - 1])) || (lf + 1 < s.size() && isSpaceTab(s[lf + 1])))
+      return false;
+  return true;
+}
+
+std::string canonText(std::string_view s, bool cell) {
+  return plainlyCanonical(s) ? std::string(s) : canonInline(s, cell);
+}
+
 // Whether line, following a paragraph line, would start a block of its own
 // rather than continue the paragraph.
 bool interrupts(std::string_view line) {
-  if (!maybeSpecial(line[0])) return false;
+  // Footnotes, math and colon fences never interrupt a paragraph, and
+  // definitions only start one.
+  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$' || line[0] == ':') return false;
   std::string two = "p\n";
   two.append(line);
   std::unique_ptr<node> doc = parseBlocks(two, 0);
@@ -70,7 +91,7 @@ bool interrupts(std::string_view line) {
 // indented by four columns, where nothing but the paragraph can take it.
 void canonParagraph(std::vector<std::string>& out, const node& n) {
   std::string buf;
-  std::string text = canonInline(inlineText(n.lines, buf), false);
+  std::string text = canonText(inlineText(n.lines, buf), false);
   size_t from = 0;
   for (;;) {
     size_t lf = text.find('\n', from);
@@ -123,7 +144,7 @@ void canonTable(std::vector<std::string>& out, const node& n) {
   std::vector<std::vector<std::string>> rows;
   auto addRow = [&rows](std::string_view text) {
     std::vector<std::string>& row = rows.emplace_back();
-    for (std::string_view cell : splitRow(text)) row.push_back(canonInline(cell, true));
+    for (std::string_view cell : splitRow(text)) row.push_back(canonText(cell, true));
   };
   addRow(n.header);
   for (std::string_view l : n.lines) addRow(l);
@@ -218,10 +239,20 @@ bool sameFields(const node& a, const node& b) {
   }
 }
 
+// Forgets the canonical lines of n and everything in it.
+void dropCanon(node& n) {
+  if (!n.canonDone) return;
+  n.canon = {};
+  n.canonDone = false;
+  for (auto& kid : n.kids) dropCanon(*kid);
+}
+
 // The note assembled from its top-level blocks, canonical or (where raw[i])
 // as typed, one blank line between blocks.
-std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& source) {
+std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& source,
+                     size_t sizeHint) {
   std::string out;
+  out.reserve(sizeHint + sizeHint / 8);
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     node& kid = *doc.kids[i];
@@ -232,6 +263,8 @@ std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& so
       out.append(kid.raw(source, first));
     } else {
       for (const std::string& l : kid.canonLines()) out.append(l).push_back('\n');
+      // Once written, the lines would only double what the note costs.
+      dropCanon(kid);
     }
     prevEnd = kid.endLine;
   }
@@ -265,21 +298,27 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
   return marked;
 }
 
-// One pass of the writer over text (LF line ends); the result means the same
-// as text, or is text itself.
-std::string formatOnce(const std::string& text) {
-  std::unique_ptr<node> doc = parseBlocks(text, 0);
+// One pass of the writer over text (LF line ends), whose tree is doc: out
+// becomes a text that means the same as text, or text itself. When it
+// differs from text and reparsed is given, *reparsed receives its tree, which
+// refers into out.
+void formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& out,
+                std::unique_ptr<node>* reparsed) {
   markAlternates(*doc);
-  lineList source = splitLines(text);
+  lineList source;  // needed from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc->kids.size(), false);
   for (int round = 0; round < maxRounds; round++) {
-    std::string out = assemble(*doc, raw, source);
-    if (out == text) return out;
+    if (round == 1) source = splitLines(text);
+    out = assemble(*doc, raw, source, text.size());
+    if (out == text) return;
     std::unique_ptr<node> again = parseBlocks(out, 0);
-    if (sameMeaning(*doc, *again)) return out;
+    if (sameMeaning(*doc, *again)) {
+      if (reparsed) *reparsed = std::move(again);
+      return;
+    }
     if (!markChanged(*doc, *again, raw)) break;
   }
-  return text;
+  out = text;
 }
 
 // Drops the CR of every CR LF pair.
@@ -308,13 +347,16 @@ std::string withCRLF(std::string_view text) {
 }
 
 // The canonical text of a note whose CR LF pairs were read as LF.
-std::string formatLF(const std::string& typed) {
-  std::string once = formatOnce(typed);
+std::string formatLF(std::string_view typed) {
+  std::string once, twice;
+  std::unique_ptr<node> tree;
+  formatOnce(typed, parseBlocks(typed, 0), once, &tree);
   if (once == typed) return once;
   // A second pass must change nothing; where it would, the note keeps its
   // text, which a second pass then also keeps.
-  if (formatOnce(once) == once) return once;
-  return typed;
+  formatOnce(once, std::move(tree), twice, nullptr);
+  if (twice == once) return once;
+  return std::string(typed);
 }
 
 }  // namespace
@@ -351,7 +393,7 @@ const std::vector<std::string>& node::canonLines() {
       break;
     case kindHeading: {
       std::string h(static_cast<size_t>(level), '#');
-      std::string text = lines.empty() ? std::string() : canonInline(lines[0], false);
+      std::string text = lines.empty() ? std::string() : canonText(lines[0], false);
       if (!text.empty()) h.append(" ").append(text);
       // A closing run would be read as the end of the heading, not its text.
       if (atxContent(text) != text) h.append(" #");
@@ -390,7 +432,8 @@ bool sameMeaning(const node& a, const node& b) {
 }
 
 std::string Format(std::string_view text) {
-  std::string out = formatLF(reduceCRLF(text));
+  std::string out = text.find("\r\n") == std::string_view::npos ? formatLF(text)
+                                                                 : formatLF(reduceCRLF(text));
   // A line whose own text ends in CR survives a reading only with CR LF ends.
   if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) return withCRLF(out);
   return out;
