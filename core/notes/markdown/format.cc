@@ -16,6 +16,14 @@ namespace {
 // Rounds of putting back source lines before Format gives up on the note.
 constexpr int maxRounds = 4;
 
+// Source lines from to to (1-based, inclusive), each with its line feed.
+std::string sourceLines(const lineList& source, int64_t from, int64_t to) {
+  std::string out;
+  for (int64_t l = std::max<int64_t>(from, 1); l <= to; l++)
+    out.append(source[static_cast<size_t>(l - 1)]).push_back('\n');
+  return out;
+}
+
 // The longest run of c in the lines.
 size_t longestRun(const lineList& lines, char c) {
   size_t best = 0;
@@ -248,7 +256,10 @@ void dropCanon(node& n) {
 }
 
 // The note assembled from its top-level blocks, canonical or (where raw[i])
-// as typed, one blank line between blocks.
+// as typed, one blank line between blocks. After a block kept as typed come
+// the blank lines that followed it in the source, as many as there were: a
+// block that runs to the end of its container (an unclosed fence) would take
+// an added blank line in.
 std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& source,
                      size_t sizeHint) {
   std::string out;
@@ -256,10 +267,15 @@ std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& so
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     node& kid = *doc.kids[i];
-    if (i > 0) out.push_back('\n');
-    if (raw[i]) {
-      int64_t first = prevEnd + 1;
+    // The block's first source line: blank lines before it belong to no block.
+    int64_t first = prevEnd + 1;
+    if (raw[i] || (i > 0 && raw[i - 1]))
       while (first < kid.endLine && isBlank(source[static_cast<size_t>(first - 1)])) first++;
+    if (i > 0 && raw[i - 1])
+      out.append(sourceLines(source, prevEnd + 1, first - 1));
+    else if (i > 0)
+      out.push_back('\n');
+    if (raw[i]) {
       out.append(kid.raw(source, first));
     } else {
       for (const std::string& l : kid.canonLines()) out.append(l).push_back('\n');
@@ -418,10 +434,7 @@ const std::vector<std::string>& node::canonLines() {
 }
 
 std::string node::raw(const lineList& source, int64_t first) const {
-  std::string out;
-  for (int64_t l = std::max<int64_t>(first, 1); l <= endLine; l++)
-    out.append(source[static_cast<size_t>(l - 1)]).push_back('\n');
-  return out;
+  return sourceLines(source, first, endLine);
 }
 
 bool sameMeaning(const node& a, const node& b) {

@@ -110,6 +110,11 @@ TEST(Format, FallsBackToSourceLines) {
        "- x\n\na <b  \nc>\n\n- y\n"},
       // "- ---" would be a thematic break, not an item holding one.
       {"item holding a break", "- ***\n- b\n", "- ***\n- b\n"},
+      // The list kept as typed ends in an unclosed fence: a blank line added
+      // after it would become code, so the lines that followed it in the
+      // source (none) follow it here; the next list still takes "*".
+      {"unclosed fence in a list kept as typed", "+ ***\n  ```\n  x\n- b\n",
+       "+ ***\n  ```\n  x\n* b\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
