@@ -16,7 +16,9 @@ namespace {
 
 constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-std::unexpected<std::string> failure(int e) { return std::unexpected(std::string(std::strerror(e))); }
+std::unexpected<std::string> failure(int e) {
+  return std::unexpected(std::string(std::strerror(e)));
+}
 
 // Whether p may be written: the system says so and some write bit is set.
 bool writable(const std::string& p, const struct stat& st) {

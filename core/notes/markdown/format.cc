@@ -49,8 +49,9 @@ size_t displayWidth(std::string_view text) {
       continue;
     }
     utf8proc_int32_t cp;
-    utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                          static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    auto at = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i);
+    utf8proc_ssize_t n =
+        utf8proc_iterate(at, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
     if (n < 0) {
       w++;
       i++;
@@ -103,7 +104,8 @@ void canonParagraph(std::vector<std::string>& out, const node& n) {
   size_t from = 0;
   for (;;) {
     size_t lf = text.find('\n', from);
-    std::string_view line = std::string_view(text).substr(from, lf == std::string::npos ? lf : lf - from);
+    std::string_view line =
+        std::string_view(text).substr(from, lf == std::string::npos ? lf : lf - from);
     if (from > 0 && !line.empty() && interrupts(line))
       out.push_back("    " + std::string(line));
     else
@@ -255,15 +257,34 @@ void dropCanon(node& n) {
   for (auto& kid : n.kids) dropCanon(*kid);
 }
 
-// The note assembled from its top-level blocks, canonical or (where raw[i])
-// as typed, one blank line between blocks. After a block kept as typed come
-// the blank lines that followed it in the source, as many as there were: a
-// block that runs to the end of its container (an unclosed fence) would take
-// an added blank line in.
-std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& source,
-                     size_t sizeHint) {
-  std::string out;
-  out.reserve(sizeHint + sizeHint / 8);
+// Where the assembled note goes: appended to out, or, without out, compared
+// with expect as it comes, so that a note already in canonical form costs no
+// second copy.
+struct sink {
+  std::string* out = nullptr;
+  std::string_view expect;
+  size_t at = 0;
+
+  // False once the text differs from expect: nothing more need come.
+  bool put(std::string_view s) {
+    if (out) {
+      out->append(s);
+      return true;
+    }
+    if (expect.size() - at < s.size() || expect.substr(at, s.size()) != s) return false;
+    at += s.size();
+    return true;
+  }
+  // Everything came and it was expect.
+  bool matched() const { return !out && at == expect.size(); }
+};
+
+// Writes the note to dst from its top-level blocks, canonical or (where
+// raw[i]) as typed, one blank line between blocks; stops when dst wants no
+// more. After a block kept as typed come the blank lines that followed it in
+// the source, as many as there were: a block that runs to the end of its
+// container (an unclosed fence) would take an added blank line in.
+bool assemble(node& doc, const std::vector<bool>& raw, const lineList& source, sink& dst) {
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     node& kid = *doc.kids[i];
@@ -271,20 +292,21 @@ std::string assemble(node& doc, const std::vector<bool>& raw, const lineList& so
     int64_t first = prevEnd + 1;
     if (raw[i] || (i > 0 && raw[i - 1]))
       while (first < kid.endLine && isBlank(source[static_cast<size_t>(first - 1)])) first++;
-    if (i > 0 && raw[i - 1])
-      out.append(sourceLines(source, prevEnd + 1, first - 1));
-    else if (i > 0)
-      out.push_back('\n');
+    if (i > 0 && !dst.put(raw[i - 1] ? sourceLines(source, prevEnd + 1, first - 1) : "\n"))
+      return false;
     if (raw[i]) {
-      out.append(kid.raw(source, first));
+      if (!dst.put(kid.raw(source, first))) return false;
     } else {
-      for (const std::string& l : kid.canonLines()) out.append(l).push_back('\n');
+      bool more = true;
+      for (const std::string& l : kid.canonLines())
+        if (!(more = dst.put(l) && dst.put("\n"))) break;
       // Once written, the lines would only double what the note costs.
       dropCanon(kid);
+      if (!more) return false;
     }
     prevEnd = kid.endLine;
   }
-  return out;
+  return true;
 }
 
 // Marks the top-level blocks of a that do not come back the same in b; false
@@ -323,9 +345,17 @@ void formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& o
   markAlternates(*doc);
   lineList source;  // needed from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc->kids.size(), false);
+  sink same{nullptr, text, 0};
+  if (assemble(*doc, raw, source, same) && same.matched()) {
+    out = text;
+    return;
+  }
   for (int round = 0; round < maxRounds; round++) {
     if (round == 1) source = splitLines(text);
-    out = assemble(*doc, raw, source, text.size());
+    out.clear();
+    out.reserve(text.size() + text.size() / 8);
+    sink build{&out, {}, 0};
+    assemble(*doc, raw, source, build);
     if (out == text) return;
     std::unique_ptr<node> again = parseBlocks(out, 0);
     if (sameMeaning(*doc, *again)) {
