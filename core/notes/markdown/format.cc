@@ -336,35 +336,32 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
   return marked;
 }
 
-// One pass of the writer over text (LF line ends), whose tree is doc: out
-// becomes a text that means the same as text, or text itself. When it
-// differs from text and reparsed is given, *reparsed receives its tree, which
-// refers into out.
-void formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& out,
+// One pass of the writer over text (LF line ends), whose tree is doc. True
+// when the result is text itself; otherwise out becomes a text that means the
+// same, and, when reparsed is given, *reparsed receives its tree, which refers
+// into out.
+bool formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& out,
                 std::unique_ptr<node>* reparsed) {
   markAlternates(*doc);
   lineList source;  // needed from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc->kids.size(), false);
   sink same{nullptr, text, 0};
-  if (assemble(*doc, raw, source, same) && same.matched()) {
-    out = text;
-    return;
-  }
+  if (assemble(*doc, raw, source, same) && same.matched()) return true;
   for (int round = 0; round < maxRounds; round++) {
     if (round == 1) source = splitLines(text);
     out.clear();
     out.reserve(text.size() + text.size() / 8);
     sink build{&out, {}, 0};
     assemble(*doc, raw, source, build);
-    if (out == text) return;
+    if (out == text) return true;
     std::unique_ptr<node> again = parseBlocks(out, 0);
     if (sameMeaning(*doc, *again)) {
       if (reparsed) *reparsed = std::move(again);
-      return;
+      return false;
     }
     if (!markChanged(*doc, *again, raw)) break;
   }
-  out = text;
+  return true;
 }
 
 // Drops the CR of every CR LF pair.
@@ -396,12 +393,10 @@ std::string withCRLF(std::string_view text) {
 std::string formatLF(std::string_view typed) {
   std::string once, twice;
   std::unique_ptr<node> tree;
-  formatOnce(typed, parseBlocks(typed, 0), once, &tree);
-  if (once == typed) return once;
+  if (formatOnce(typed, parseBlocks(typed, 0), once, &tree)) return std::string(typed);
   // A second pass must change nothing; where it would, the note keeps its
   // text, which a second pass then also keeps.
-  formatOnce(once, std::move(tree), twice, nullptr);
-  if (twice == once) return once;
+  if (formatOnce(once, std::move(tree), twice, nullptr)) return once;
   return std::string(typed);
 }
 
