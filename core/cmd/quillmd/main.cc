@@ -2,6 +2,12 @@
 #include <csignal>
 #include <cstring>
 
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "core/cmd/quillmd/quillmd.h"
 
 namespace {
@@ -23,6 +29,26 @@ const quillmd::command commands[] = {
      "the note in canonical form; -w rewrites files that change, --check names them",
      "quillmd fmt -w notes/*.md", quillmd::runFmt},
 };
+
+// A note's trees are many small nodes spread over tens of megabytes, and on
+// 4 KiB pages a large note spends more time in page faults and TLB misses
+// than in parsing. The heap is made to grow in one step and asked for huge
+// pages, which the kernel grants where transparent huge pages are enabled
+// (on request or always); elsewhere nothing changes.
+void askHugePages() {
+#if defined(__linux__) && defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 256 << 20);
+  // Larger than the heap the program starts with, smaller than what malloc
+  // maps on its own: the heap grows, by the pad.
+  void* first = std::malloc(120 << 10);
+  void* second = std::malloc(120 << 10);
+  auto from = (reinterpret_cast<uintptr_t>(first) + (2u << 20) - 1) & ~uintptr_t((2u << 20) - 1);
+  auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  std::free(second);
+  std::free(first);
+#endif
+}
 
 int usage(const quillmd::io& s, const char* msg) {
   if (msg) {
@@ -50,6 +76,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h") ||
       !std::strcmp(argv[1], "--help"))
     return usage(s, nullptr);
+  askHugePages();
   for (const auto& c : commands)
     if (!std::strcmp(argv[1], c.name))
       return quillmd::finishOutput(s, c.run(std::vector<std::string>(argv + 2, argv + argc), s));
