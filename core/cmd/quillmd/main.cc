@@ -1,5 +1,7 @@
 // quillmd: the notes Markdown library from a shell.
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__linux__) && defined(__GLIBC__)
