@@ -5,13 +5,11 @@
 //     input (the meaning canonInline promises to keep),
 //   * come back unchanged when canonicalised again,
 //   * and parse into a tree no deeper than the nesting limit.
-// Three recorded known cases of the algorithm are exempt (see the inline
+// Two recorded known cases of the algorithm are exempt (see the inline
 // writer's tests, KnownCounterexamples): blanks trimmed at line ends inside
-// raw HTML or a link title change what the dump compares; a NUL before a
+// raw HTML or a link title change what the dump compares; and a NUL before a
 // line feed comes back as a trailing-spaces hard break, which the next pass
-// rewrites with a backslash; and when nothing needs normalising and no break
-// is risky, trailing-spaces hard breaks are written as backslashes without a
-// re-parse, and a backslash can complete a link that the blanks left open.
+// rewrites with a backslash.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,12 +28,6 @@ static int depthOf(std::span<inl* const> nodes) {
   return deepest;
 }
 
-static bool hasSpacesBreak(std::span<inl* const> nodes) {
-  for (const inl* n : nodes)
-    if ((n->kind == inlHardBreak && n->n == 2) || hasSpacesBreak(n->kids)) return true;
-  return false;
-}
-
 static std::string meaningOf(std::string_view s, bool cell) {
   return dumpInl(parseInlines(s, cell).nodes());
 }
@@ -48,9 +40,7 @@ static void checkCanon(std::string_view s, bool cell) {
   inlTree in = parseInlines(s, cell);
   std::string least = genInline(in.nodes(), false, breakSpaces).text;
   bool trimKnown = meaningOf(spaceBreaks(least), cell) != meaningOf(finishInline(least), cell);
-  bool uncheckedBreaks = !hasConvertible(in.nodes()) && hasSpacesBreak(in.nodes()) &&
-                         !genInline(in.nodes(), false, breakBackslash).risky;
-  if (!trimKnown && !uncheckedBreaks)
+  if (!trimKnown)
     fuzz::check(dumpInl(t.nodes()) == meaningOf(spaceBreaks(least), cell), "canonical text changed the meaning");
   if (s.find('\0') == s.npos) fuzz::check(canonInline(out, cell) == out, "canonical text not stable");
 }

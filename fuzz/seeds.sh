@@ -32,6 +32,14 @@ put blocks refdef '[foo]: /url "title"\n[bar]:\n<x y>\n\x27t\x27\nrest\n\n[a]: /
 put blocks deep '> > > > > > > > > > > > > > > > > x\n- - - - - - - - - - - - - - - - - x\n'
 put blocks tabs ' \t-\t\tx\n>\t\tfoo\n  \t  y\n'
 
+# The formatter: notes in every spelling that Format rewrites, and shapes
+# whose canonical form would read differently.
+put format kinds 'Title\n=====\n\n* a\n+ b\n\n3) x\n7) y\n\n~~~ js\ncode\n~~~\n\n    indented\n\n***\n>quote\nlazy\n\n|a|bb|\n|-|:-:|\n|\xe6\xbc\xa2|d|\n'
+put format verbatim '<div>\n  x  \n</div>\n\n[^1]: a\n\n    b\n\n$$\nx\n$$\n\n::: n\n_a_\n:::\n\n[a]: /u\ntext\n'
+put format lazy '> a\n===\n\n> b\n    > c\n      ~~~\n\n- a\n1) b\n- c\n'
+put format items '- ***\n-\n  x\n- [X]  done\n9. a\n10. b\n\n- ```\n  x\n    \n  ```\n'
+put format bytes 'a\0\nb\r\n\xff\xfe\rc\n<b  \n>\n'
+
 # Inline level: every inline kind, both emphasis markers, breaks, bad bytes.
 put inline emphasis '*a* _b_ **c** __d__ ~e~ ~~f~~ ***g***'
 put inline risky '*a*  \nb _c_\\\nd'

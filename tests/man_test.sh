@@ -11,7 +11,7 @@ failed=0
 # forms PROGRAM: the command forms of PROGRAM's usage text, one a line.
 forms() {
   "$1" help 2>&1 >/dev/null |
-    sed -n 's/^  //p' |              # the indented lines list the commands
+    sed -n 's/^  \([^ ]\)/\1/p' |  # lines indented by two list the commands
     sed 's/  *(.*)$//' |             # without their remarks
     sed 's/^quillmd //' |
     sed 's/ | /\n/g'                 # a line may hold several forms

@@ -10,6 +10,14 @@ int fail(const io& s, int status, const std::string& msg) {
   return status;
 }
 
+int finishOutput(const io& s, int status) {
+  errno = 0;
+  if (std::fflush(s.out) == 0 && !std::ferror(s.out)) return status;
+  int e = errno ? errno : EIO;
+  if (e != EPIPE) fail(s, 1, std::string("write error: ") + std::strerror(e));
+  return 1;
+}
+
 static bool readAll(std::FILE* f, std::string& out) {
   char buf[1 << 16];
   size_t n;
@@ -27,6 +35,12 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
   }
   std::FILE* f = std::fopen(args[0].c_str(), "rb");
   if (!f) return std::unexpected(fail(s, 1, args[0] + ": " + std::strerror(errno)));
+  // A file's size known up front spares the growing copies of a large note.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) text.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);

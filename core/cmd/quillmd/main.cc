@@ -1,42 +1,64 @@
 // quillmd: the notes Markdown library from a shell.
+#include <csignal>
 #include <cstring>
 
+#include "core/cmd/quillmd/heap.h"
 #include "core/cmd/quillmd/quillmd.h"
 #include "quillmere/version.h"
 
 namespace {
 
 const quillmd::command commands[] = {
-    {"blocks", "[FILE]", quillmd::runBlocks},
-    {"inlines", "[--cell] [FILE]", quillmd::runInlines},
-    {"canon", "[--cell] [FILE]", quillmd::runCanon},
-    {"dump", "[--cell] [FILE]", quillmd::runDump},
-    {"stats", "[FILE]", quillmd::runStats},
-    {"parse", "[FILE]", quillmd::runParse},
+    {"blocks", "[FILE]", "the block tree as JSON", "quillmd blocks note.md",
+     quillmd::runBlocks},
+    {"inlines", "[--cell] [FILE]", "the inline tree of the whole input as JSON",
+     "printf '*a* [b](c)' | quillmd inlines", quillmd::runInlines},
+    {"canon", "[--cell] [FILE]", "the canonical form of the input as inline text",
+     "printf '_a_' | quillmd canon", quillmd::runCanon},
+    {"dump", "[--cell] [FILE]", "the structural dump of the input's inline tree",
+     "printf '_a_' | quillmd dump", quillmd::runDump},
+    {"stats", "[FILE]", "node counts of a full parse as JSON", "quillmd stats note.md",
+     quillmd::runStats},
+    {"parse", "[FILE]", "the block tree with the inline trees attached, as JSON",
+     "quillmd parse note.md", quillmd::runParse},
+    {"fmt", "[-w|--check] [FILE...]",
+     "the note in canonical form; -w rewrites files that change, --check names them",
+     "quillmd fmt -w notes/*.md", quillmd::runFmt},
 };
 
 int usage(const quillmd::io& s, const char* msg) {
-  if (msg) std::fprintf(s.err, "quillmd: %s\n", msg);
+  if (msg) {
+    std::fprintf(s.err, "quillmd: %s (quillmd --help lists the commands)\n", msg);
+    return 2;
+  }
   std::fprintf(s.err, "usage:\n");
-  for (const auto& c : commands) std::fprintf(s.err, "  quillmd %s %s\n", c.name, c.synopsis);
-  std::fprintf(s.err, "Without FILE a command reads standard input.\n");
-  return msg ? 2 : 0;
+  for (const auto& c : commands)
+    std::fprintf(s.err, "  quillmd %s %s\n      %s\n      e.g. %s\n", c.name, c.synopsis, c.about,
+                 c.example);
+  std::fprintf(s.err, "Without FILE a command reads standard input (fmt also reads \"-\").\n");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   quillmd::io s{stdin, stdout, stderr};
+#ifdef SIGPIPE
+  // A reader that goes away ends the program by the signal, quietly, even
+  // when the parent left SIGPIPE ignored.
+  std::signal(SIGPIPE, SIG_DFL);
+#endif
   if (argc < 2) return usage(s, "missing command");
   if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h") ||
       !std::strcmp(argv[1], "--help"))
     return usage(s, nullptr);
   if (!std::strcmp(argv[1], "--version")) {
     std::fprintf(s.out, "quillmd %.*s\n", int(quill::version.size()), quill::version.data());
-    return 0;
+    return quillmd::finishOutput(s, 0);
   }
+  quillmd::askHugePages();
   for (const auto& c : commands)
     if (!std::strcmp(argv[1], c.name))
-      return c.run(std::vector<std::string>(argv + 2, argv + argc), s);
+      return quillmd::finishOutput(s, c.run(std::vector<std::string>(argv + 2, argv + argc), s));
   return usage(s, (std::string("unknown command ") + argv[1]).c_str());
 }

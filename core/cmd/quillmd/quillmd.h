@@ -22,11 +22,14 @@ struct io {
   std::FILE* err;
 };
 
-// A subcommand: its name, its argument synopsis for the usage text, and its
-// handler, which gets the words after the name and returns the exit status.
+// A subcommand: its name, its argument synopsis, what it does and an example
+// for the usage text, and its handler, which gets the words after the name
+// and returns the exit status.
 struct command {
   const char* name;
   const char* synopsis;
+  const char* about;
+  const char* example;
   int (*run)(const std::vector<std::string>& args, const io& s);
 };
 
@@ -38,6 +41,12 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
 
 // Prints "quillmd: msg" on err; returns status.
 int fail(const io& s, int status, const std::string& msg);
+
+// The status of a command whose output went to s.out: status when every
+// write succeeded; otherwise 1, with "quillmd: write error: ..." on err
+// unless the reader went away (EPIPE: a closed pipe ends quietly; where
+// there is SIGPIPE, main lets it end the program first).
+int finishOutput(const io& s, int status);
 
 // blocks [FILE]: the block tree as one JSON document.
 int runBlocks(const std::vector<std::string>& args, const io& s);
@@ -57,6 +66,11 @@ int runStats(const std::vector<std::string>& args, const io& s);
 // parse [FILE]: the block tree with the inline trees of paragraphs, headings
 // and table cells attached.
 int runParse(const std::vector<std::string>& args, const io& s);
+
+// fmt [-w | --check] [FILE...]: the canonical form of each note (Format), on
+// standard output, written back in place (-w, only files that change), or
+// only named when not canonical (--check, status 1).
+int runFmt(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);

@@ -100,7 +100,12 @@ node* parser::addChild(nodeKind kind) {
   node* raw = n.get();
   tip->kids.push_back(std::move(n));
   tip = raw;
+  touch(raw);
   return raw;
+}
+
+void parser::touch(node* n) {
+  for (; n && n->endLine != lineNo; n = n->parent) n->endLine = lineNo;
 }
 
 void parser::closeUnmatchedBlocks() {
@@ -162,6 +167,7 @@ contResult parser::cont(node* n) {
     case kindCodeBlock:
       if (n->fenced) {
         if (isClosingFence(*this, n)) {
+          touch(n);
           finalize(n);
           return contLineDone;
         }
@@ -202,6 +208,8 @@ void parser::addLine() {
     if (expanded.data() != text.data()) text = own(std::move(buf));
   }
   tip->lines.push_back(text);
+  // Blank lines end no block, except inside fenced code, which keeps them.
+  if (!isBlank(text) || (tip->kind == kindCodeBlock && tip->fenced)) touch(tip);
 }
 
 void parser::afterAddLine(node* n) {
@@ -285,6 +293,9 @@ void parser::finalize(node* n) {
     return;
   }
   closeUnmatchedBlocks();
+  // The line belongs to the container (a list is continued by every line;
+  // only its items say where it ends).
+  if (!isBlank(ln) && container->kind != kindList) touch(container);
   if (blank && container->lastChild()) container->lastChild()->lastLineBlank = true;
   bool lastBlank = blank && !(container->kind == kindBlockQuote ||
                               (container->kind == kindCodeBlock && container->fenced) ||

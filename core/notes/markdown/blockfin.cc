@@ -56,6 +56,11 @@ void finalizeItem(parser& p, node* item) {
   para->lines.front() = p.own(std::move(text));
 }
 
+void setDefLines(std::vector<std::unique_ptr<node>>& defs, int64_t first) {
+  int64_t last = first - 1;
+  for (auto& d : defs) d->endLine = last += static_cast<int64_t>(d->lines.size());
+}
+
 bool startsAsParagraph(std::string_view text, int64_t depth) {
   std::unique_ptr<node> doc = parseBlocks(text, depth);
   return doc->kids.size() == 1 && doc->kids[0]->kind == kindParagraph;
@@ -78,6 +83,7 @@ void finalizePara(parser&, node* para) {
   if (!split.rest.empty() && !startsAsParagraph(canonFirstLine(split.rest), para->depth))
     return;
 
+  setDefLines(split.defs, para->endLine - static_cast<int64_t>(para->lines.size()) + 1);
   node* parent = para->parent;
   auto& kids = parent->kids;
   size_t i = kids.size();

@@ -159,6 +159,7 @@ startResult startSetext(parser& p, node* container) {
   if (split.rest.empty()) return startNone;
 
   node* parent = container->parent;
+  setDefLines(split.defs, container->endLine - static_cast<int64_t>(container->lines.size()) + 1);
   parent->kids.pop_back();  // the paragraph, dropped without finalising
   for (auto& d : split.defs) {
     d->parent = parent;
@@ -183,6 +184,7 @@ startResult startSetext(parser& p, node* container) {
   }
   p.tip = h.get();
   parent->kids.push_back(std::move(h));
+  p.touch(p.tip);
   p.advanceToEnd();
   p.lineConsumed = true;
   return startLeaf;

@@ -17,6 +17,7 @@ struct inlWriter {
   bool normalize;
   uint8_t breakMode;
   bool risky = false;
+  bool respelled = false;
 
   void write(std::span<inl* const> nodes);
   void writeBreak(const inl* n);
@@ -36,10 +37,12 @@ void inlWriter::writeBreak(const inl* n) {
   }
   bool afterDelim = endsWithDelim();
   if (n->n == 2 && afterDelim) risky = true;
-  if (n->n == 2 && (breakMode == breakSpaces || (breakMode == breakAfterDelim && afterDelim)))
+  if (n->n == 2 && (breakMode == breakSpaces || (breakMode == breakAfterDelim && afterDelim))) {
     output.append(breakMarker);
-  else
+  } else {
+    respelled |= n->n == 2;
     output.append("\\\n");
+  }
 }
 
 void inlWriter::write(std::span<inl* const> nodes) {
@@ -85,7 +88,7 @@ void inlWriter::write(std::span<inl* const> nodes) {
 genResult genInline(std::span<inl* const> nodes, bool normalize, uint8_t breakMode) {
   inlWriter w{{}, normalize, breakMode};
   w.write(nodes);
-  return {std::move(w.output), w.risky};
+  return {std::move(w.output), w.risky, w.respelled};
 }
 
 bool hasConvertible(std::span<inl* const> nodes) {
@@ -263,7 +266,8 @@ std::string canonInline(std::string_view s, bool cell) {
   inlTree t = parseInlines(s, cell);
   bool conv = hasConvertible(t.nodes());
   genResult c0 = genInline(t.nodes(), conv, breakBackslash);
-  if (!conv && !c0.risky) return finishInline(std::move(c0.text));
+  // Nothing rewritten but blanks: nothing to check.
+  if (!conv && !c0.risky && !c0.respelled) return finishInline(std::move(c0.text));
   std::string d0 = reparse(c0.text, cell);
   if (d0 == dumpInl(t.nodes())) return finishInline(std::move(c0.text));
 

@@ -39,6 +39,9 @@ TEST(CanonInline, Cases) {
       {"a\0\nb"s, "a  \nb"},
       {"<b>_a_</b>", "<b>*a*</b>"},
       {"_a_\xFF", "*a*\xFF"},
+      // A backslash in place of the blanks would finish the link destination
+      // that the blanks leave open, so the blanks stay.
+      {"x [y](  \n\"a b\")", "x [y](  \n\"a b\")"},
   };
   for (const ccase& c : cases) EXPECT_EQ(canonInline(c.in, false), c.want) << "input: " << c.in;
 }
@@ -148,13 +151,6 @@ TEST(CanonInline, KnownCounterexamples) {
   EXPECT_EQ(canonInline(nul, false), "a  \nb");
   EXPECT_EQ(canonInline(canonInline(nul, false), false), "a\\\nb");
 
-  // With nothing to normalise and no risky break, a trailing-spaces hard
-  // break is written as a backslash without a re-parse; the backslash can
-  // complete a link destination that the blanks had left unfinished, so
-  // text becomes a link (found by fuzz_inline).
-  const std::string link = "x [y](  \n\"a b\")";
-  EXPECT_EQ(canonInline(link, false), "x [y](\\\n\"a b\")");
-  EXPECT_NE(meaningOf(canonInline(link, false)), leastNormalisedMeaning(link));
 }
 
 TEST(CanonInline, RandomInputsKeepMeaningAndAreStable) {

@@ -1,5 +1,7 @@
 #include "core/notes/markdown/internal/source.h"
 
+#include <algorithm>
+
 namespace quill::markdown {
 
 bool isBlank(std::string_view s) {
@@ -28,6 +30,8 @@ void trimTrailingBlank(lineList& lines) {
 
 lineList splitLines(std::string_view text) {
   lineList lines;
+  // Counted first: growing the list would copy it about as often again.
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);

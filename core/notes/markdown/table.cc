@@ -62,10 +62,12 @@ startResult startTable(parser& p, node* container) {
   if (container->lines.empty()) {
     parent->kids.back() = std::move(table);  // the emptied paragraph goes
   } else {
+    container->endLine = p.lineNo - 2;  // the header line went to the table
     p.finalize(container);
     parent->kids.push_back(std::move(table));
   }
   p.tip = parent->kids.back().get();
+  p.touch(p.tip);
   p.advanceToEnd();
   p.lineConsumed = true;
   return startLeaf;

@@ -7,8 +7,9 @@
 //
 //   markdown_bench_inlinescaling [ROUNDS]
 //
-// ROUNDS (default 5) parses per size after one untimed round; the medians of
-// processor time of parseInlines and of canonInline are printed.
+// ROUNDS (default 5) runs per size after one untimed round; the medians of
+// processor time of parseInlines, of canonInline and of Format (the text as a
+// whole note) are printed.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace {
 
@@ -57,16 +59,19 @@ const shape shapes[] = {
      [](size_t n) { return "[a](" + std::string(n, '(') + "b" + std::string(n, ')') + ")"; }},
 };
 
-double medianTime(const std::string& text, int rounds, bool canon) {
+enum class step { parse, canon, format };
+
+double medianTime(const std::string& text, int rounds, step what) {
   std::vector<double> t;
   size_t sink = 0;
   // Round 0 is not counted: it takes the memory from the kernel.
   for (int r = 0; r <= rounds; r++) {
     double t0 = cpuMillis();
-    if (canon)
-      sink += canonInline(text, false).size();
-    else
-      sink += parseInlines(text, false).nodes().size();
+    switch (what) {
+      case step::parse: sink += parseInlines(text, false).nodes().size(); break;
+      case step::canon: sink += canonInline(text, false).size(); break;
+      case step::format: sink += Format(text).size(); break;
+    }
     if (r > 0) t.push_back(cpuMillis() - t0);
   }
   if (sink == 0) std::printf("(empty)\n");
@@ -77,14 +82,18 @@ double medianTime(const std::string& text, int rounds, bool canon) {
 
 int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
-  std::printf("%-38s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n", "parse 10n", "ratio",
-              "canon n", "canon 10n", "ratio");
+  std::printf("%-38s %10s %10s %6s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n",
+              "parse 10n", "ratio", "canon n", "canon 10n", "ratio", "fmt n", "fmt 10n", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
-    double p1 = medianTime(small, rounds, false), p2 = medianTime(large, rounds, false);
-    double c1 = medianTime(small, rounds, true), c2 = medianTime(large, rounds, true);
-    std::printf("%-38s %8.2fms %8.2fms %6.1f %8.2fms %8.2fms %6.1f\n", s.name, p1, p2, p2 / p1, c1,
-                c2, c2 / c1);
+    double t[3][2];
+    for (step w : {step::parse, step::canon, step::format}) {
+      t[static_cast<int>(w)][0] = medianTime(small, rounds, w);
+      t[static_cast<int>(w)][1] = medianTime(large, rounds, w);
+    }
+    std::printf("%-38s", s.name);
+    for (const auto& p : t) std::printf(" %8.2fms %8.2fms %6.1f", p[0], p[1], p[1] / p[0]);
+    std::printf("\n");
   }
   return 0;
 }

@@ -6,8 +6,9 @@
 //
 //   markdown_bench_scaling [ROUNDS]
 //
-// ROUNDS (default 5) parses per size; the medians of processor time are
-// printed.
+// ROUNDS (default 5) runs per size; the medians of processor time of the
+// block parse and of Format (the whole canonical writer, which parses the
+// note again to check its output) are printed.
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/internal/block.h"
+#include "core/notes/markdown/markdown.h"
 
 namespace {
 
@@ -53,14 +55,19 @@ const shape shapes[] = {
     {"n table rows", 10000, [](size_t n) { return "a|b\n-|-\n" + repeat("1|2\n", n); }},
 };
 
-// One untimed parse first, so that no size pays alone for the process
-// growing its heap.
-double medianMillis(const std::string& text, int rounds) {
-  parseBlocks(text, 0).reset();
+void parse(const std::string& text) { parseBlocks(text, 0).reset(); }
+void format(const std::string& text) {
+  if (quill::markdown::Format(text).empty() && !text.empty()) std::printf("(empty)\n");
+}
+
+// One untimed run first, so that no size pays alone for the process growing
+// its heap.
+double medianMillis(const std::string& text, int rounds, void (*run)(const std::string&)) {
+  run(text);
   std::vector<double> t;
   for (int r = 0; r < rounds; r++) {
     double t0 = cpuMillis();
-    parseBlocks(text, 0).reset();
+    run(text);
     t.push_back(cpuMillis() - t0);
   }
   return bench::median(t);
@@ -70,12 +77,14 @@ double medianMillis(const std::string& text, int rounds) {
 
 int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
-  std::printf("%-42s %10s %10s %10s %10s %6s\n", "input", "n", "ms", "10n", "ms", "ratio");
+  std::printf("%-42s %9s %9s %9s %6s %9s %9s %6s\n", "input", "n", "parse n", "parse 10n",
+              "ratio", "fmt n", "fmt 10n", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
-    double a = medianMillis(small, rounds), b = medianMillis(large, rounds);
-    std::printf("%-42s %10zu %10.2f %10zu %10.2f %6.1f\n", s.name, s.base, a, s.base * 10, b,
-                b / a);
+    double a = medianMillis(small, rounds, parse), b = medianMillis(large, rounds, parse);
+    double c = medianMillis(small, rounds, format), d = medianMillis(large, rounds, format);
+    std::printf("%-42s %9zu %7.2fms %7.2fms %6.1f %7.2fms %7.2fms %6.1f\n", s.name, s.base, a, b,
+                b / a, c, d, d / c);
   }
   return 0;
 }

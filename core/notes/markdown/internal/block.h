@@ -86,6 +86,8 @@ struct parser {
   void addLine();
   void afterAddLine(node* n);
   void finalize(node* n);
+  // Records the current line as the last line of n and its ancestors.
+  void touch(node* n);
   bool nonInterrupting(const node* container) const;
   // Keeps s alive as long as the tree and returns a view of it.
   std::string_view own(std::string s);

@@ -52,6 +52,9 @@ struct refDefs {
   lineList rest;
 };
 refDefs extractRefDefs(const lineList& lines);
+// Sets the endLine of definitions split off lines that began on source line
+// first (each definition spans as many source lines as it holds).
+void setDefLines(std::vector<std::unique_ptr<node>>& defs, int64_t first);
 
 // One definition starting at text[start] == '['; the position after it (and
 // after its line end) or nullopt.

@@ -43,6 +43,9 @@ struct genResult {
   // A trailing-spaces hard break was written right after '*', '_' or '~',
   // where a backslash would join the delimiter run.
   bool risky;
+  // A trailing-spaces hard break was written as a backslash, which can join
+  // the text before it (say, finish a link destination).
+  bool respelled;
 };
 
 // Writes nodes back as text; normalize writes emphasis with '*' and

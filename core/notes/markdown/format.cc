@@ -1,0 +1,480 @@
+#include "core/notes/markdown/markdown.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+
+#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/blockstart.h"
+#include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlineemit.h"
+
+namespace quill::markdown {
+
+namespace {
+
+// Rounds of putting back source lines before Format gives up on the note.
+constexpr int maxRounds = 4;
+
+// Source lines from to to (1-based, inclusive), each with its line feed.
+std::string sourceLines(const lineList& source, int64_t from, int64_t to) {
+  std::string out;
+  for (int64_t l = std::max<int64_t>(from, 1); l <= to; l++)
+    out.append(source[static_cast<size_t>(l - 1)]).push_back('\n');
+  return out;
+}
+
+// The longest run of c in the lines.
+size_t longestRun(const lineList& lines, char c) {
+  size_t best = 0;
+  for (std::string_view l : lines) {
+    size_t run = 0;
+    for (char b : l) {
+      run = b == c ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return best;
+}
+
+// Columns that text takes on a terminal: East Asian wide characters count
+// two, combining marks none; a byte that is not UTF-8 counts one.
+size_t displayWidth(std::string_view text) {
+  size_t w = 0;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      w++;
+      i++;
+      continue;
+    }
+    utf8proc_int32_t cp;
+    auto at = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i);
+    utf8proc_ssize_t n =
+        utf8proc_iterate(at, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    if (n < 0) {
+      w++;
+      i++;
+      continue;
+    }
+    w += static_cast<size_t>(std::max(0, utf8proc_charwidth(cp)));
+    i += static_cast<size_t>(n);
+  }
+  return w;
+}
+
+// Whether canonInline would return s as it is, judged from its bytes alone:
+// the inline writer rewrites only '_' emphasis, single-tilde strikethrough,
+// blanks at the ends of lines (hard breaks typed with trailing spaces among
+// them) and NUL before a line feed; text with none of these bytes is written
+// back unchanged. Most text of most notes passes, and skips a parse.
+bool plainlyCanonical(std::string_view s) {
+  if (!s.empty() && isSpaceTab(s.back())) return false;
+  for (char c : {'_', '~', '\0'})
+    if (s.find(c) != std::string_view::npos) return false;
+  for (size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', lf + 1))
+    if ((lf > 0 && isSpaceTab(s[lf - 1])) || (lf + 1 < s.size() && isSpaceTab(s[lf + 1])))
+      return false;
+  return true;
+}
+
+std::string canonText(std::string_view s, bool cell) {
+  return plainlyCanonical(s) ? std::string(s) : canonInline(s, cell);
+}
+
+// Whether line, following a paragraph line, would start a block of its own
+// rather than continue the paragraph.
+bool interrupts(std::string_view line) {
+  // Footnotes, math and colon fences never interrupt a paragraph, and
+  // definitions only start one.
+  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$' || line[0] == ':') return false;
+  std::string two = "p\n";
+  two.append(line);
+  std::unique_ptr<node> doc = parseBlocks(two, 0);
+  return doc->kids.size() != 1 || doc->kids[0]->kind != kindParagraph ||
+         doc->kids[0]->lines.size() != 2;
+}
+
+// The canonical lines of a paragraph. A continuation line that would start a
+// block of its own (it continued the paragraph lazily, or was indented) is
+// indented by four columns, where nothing but the paragraph can take it.
+void canonParagraph(std::vector<std::string>& out, const node& n) {
+  std::string buf;
+  std::string text = canonText(inlineText(n.lines, buf), false);
+  size_t from = 0;
+  for (;;) {
+    size_t lf = text.find('\n', from);
+    std::string_view line =
+        std::string_view(text).substr(from, lf == std::string::npos ? lf : lf - from);
+    if (from > 0 && !line.empty() && interrupts(line))
+      out.push_back("    " + std::string(line));
+    else
+      out.emplace_back(line);
+    if (lf == std::string::npos) break;
+    from = lf + 1;
+  }
+}
+
+// Appends the lines of block n under prefix, the first line under first.
+// Prefixes end in a space that an empty line does without.
+void appendPrefixed(std::vector<std::string>& out, node& n, std::string_view first,
+                    std::string_view rest) {
+  bool isFirst = true;
+  for (const std::string& l : n.canonLines()) {
+    std::string_view p = isFirst ? first : rest;
+    isFirst = false;
+    if (l.empty()) {
+      out.emplace_back(trimRightST(p));
+    } else {
+      std::string s(p);
+      s.append(l);
+      out.push_back(std::move(s));
+    }
+  }
+}
+
+// The children of a container under prefix, one blank line between them
+// unless tight.
+void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_view prefix) {
+  for (size_t i = 0; i < n.kids.size(); i++) {
+    if (i > 0 && !tight) out.emplace_back(trimRightST(prefix));
+    appendPrefixed(out, *n.kids[i], prefix, prefix);
+  }
+}
+
+void canonCode(std::vector<std::string>& out, const node& n) {
+  char c = n.info.find('`') == std::string_view::npos ? '`' : '~';
+  std::string fence(std::max<size_t>(3, longestRun(n.lines, c) + 1), c);
+  out.push_back(fence + std::string(n.info));
+  for (std::string_view l : n.lines) out.emplace_back(l);
+  out.push_back(std::move(fence));
+}
+
+void canonTable(std::vector<std::string>& out, const node& n) {
+  std::vector<std::vector<std::string>> rows;
+  auto addRow = [&rows](std::string_view text) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (std::string_view cell : splitRow(text)) row.push_back(canonText(cell, true));
+  };
+  addRow(n.header);
+  for (std::string_view l : n.lines) addRow(l);
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 3);
+    for (size_t c = 0; c < row.size(); c++) widths[c] = std::max(widths[c], displayWidth(row[c]));
+  }
+  auto writeRow = [&out, &widths](const std::vector<std::string>& row) {
+    std::string s = "|";
+    for (size_t c = 0; c < row.size(); c++) {
+      s.push_back(' ');
+      s.append(row[c]);
+      s.append(widths[c] - displayWidth(row[c]) + 1, ' ');
+      s.push_back('|');
+    }
+    out.push_back(std::move(s));
+  };
+  writeRow(rows[0]);
+  std::string delim = "|";
+  for (size_t c = 0; c < n.align.size(); c++) {
+    std::string cell(widths[c], '-');
+    if (n.align[c] == "left" || n.align[c] == "center") cell.front() = ':';
+    if (n.align[c] == "right" || n.align[c] == "center") cell.back() = ':';
+    delim.append(" ").append(cell).append(" |");
+  }
+  out.push_back(std::move(delim));
+  for (size_t r = 1; r < rows.size(); r++) writeRow(rows[r]);
+}
+
+// The marker of item i of list n.
+std::string itemMarker(const node& list, size_t i) {
+  if (!list.ordered) return list.alt ? "*" : "-";
+  std::string m = std::to_string(list.start + static_cast<int64_t>(i));
+  m.push_back(list.alt ? ')' : '.');
+  return m;
+}
+
+// Lists that follow a list of the same kind take the other marker, so that
+// the two are not read as one.
+void markAlternates(node& n) {
+  const node* prev = nullptr;
+  for (auto& kid : n.kids) {
+    if (kid->kind == kindList)
+      kid->alt = prev && prev->kind == kindList && prev->ordered == kid->ordered && !prev->alt;
+    if (!kid->kids.empty()) markAlternates(*kid);
+    prev = kid.get();
+  }
+}
+
+// The dump of inline text; cell selects table-cell mode.
+std::string inlineDump(std::string_view text, bool cell) {
+  return dumpInl(parseInlines(text, cell).nodes());
+}
+
+bool sameCells(std::string_view a, std::string_view b) {
+  std::vector<std::string_view> ca = splitRow(a), cb = splitRow(b);
+  if (ca.size() != cb.size()) return false;
+  for (size_t i = 0; i < ca.size(); i++)
+    if (ca[i] != cb[i] && inlineDump(ca[i], true) != inlineDump(cb[i], true)) return false;
+  return true;
+}
+
+// The fields of a and b (same kind) that are not presentation.
+bool sameFields(const node& a, const node& b) {
+  switch (a.kind) {
+    case kindList:
+      return a.ordered == b.ordered && a.start == b.start && a.tight == b.tight;
+    case kindItem:
+      return a.task == b.task;
+    case kindParagraph:
+    case kindHeading: {
+      if (a.kind == kindHeading && a.level != b.level) return false;
+      std::string bufA, bufB;
+      std::string_view ta = inlineText(a.lines, bufA), tb = inlineText(b.lines, bufB);
+      return ta == tb || inlineDump(ta, false) == inlineDump(tb, false);
+    }
+    case kindCodeBlock:
+      return a.info == b.info && a.lines == b.lines;
+    case kindHTMLBlock:
+      return a.lines == b.lines;
+    case kindUnknown:
+      return a.ukind == b.ukind && a.lines == b.lines;
+    case kindTable:
+      if (a.align != b.align || a.lines.size() != b.lines.size()) return false;
+      if (!sameCells(a.header, b.header)) return false;
+      for (size_t i = 0; i < a.lines.size(); i++)
+        if (!sameCells(a.lines[i], b.lines[i])) return false;
+      return true;
+    default:
+      return true;
+  }
+}
+
+// Forgets the canonical lines of n and everything in it.
+void dropCanon(node& n) {
+  if (!n.canonDone) return;
+  n.canon = {};
+  n.canonDone = false;
+  for (auto& kid : n.kids) dropCanon(*kid);
+}
+
+// Where the assembled note goes: appended to out, or, without out, compared
+// with expect as it comes, so that a note already in canonical form costs no
+// second copy.
+struct sink {
+  std::string* out = nullptr;
+  std::string_view expect;
+  size_t at = 0;
+
+  // False once the text differs from expect: nothing more need come.
+  bool put(std::string_view s) {
+    if (out) {
+      out->append(s);
+      return true;
+    }
+    if (expect.size() - at < s.size() || expect.substr(at, s.size()) != s) return false;
+    at += s.size();
+    return true;
+  }
+  // Everything came and it was expect.
+  bool matched() const { return !out && at == expect.size(); }
+};
+
+// Writes the note to dst from its top-level blocks, canonical or (where
+// raw[i]) as typed, one blank line between blocks; stops when dst wants no
+// more. After a block kept as typed come the blank lines that followed it in
+// the source, as many as there were: a block that runs to the end of its
+// container (an unclosed fence) would take an added blank line in.
+bool assemble(node& doc, const std::vector<bool>& raw, const lineList& source, sink& dst) {
+  int64_t prevEnd = 0;
+  for (size_t i = 0; i < doc.kids.size(); i++) {
+    node& kid = *doc.kids[i];
+    // The block's first source line: blank lines before it belong to no block.
+    int64_t first = prevEnd + 1;
+    if (raw[i] || (i > 0 && raw[i - 1]))
+      while (first < kid.endLine && isBlank(source[static_cast<size_t>(first - 1)])) first++;
+    if (i > 0 && !dst.put(raw[i - 1] ? sourceLines(source, prevEnd + 1, first - 1) : "\n"))
+      return false;
+    if (raw[i]) {
+      if (!dst.put(kid.raw(source, first))) return false;
+    } else {
+      bool more = true;
+      for (const std::string& l : kid.canonLines())
+        if (!(more = dst.put(l) && dst.put("\n"))) break;
+      // Once written, the lines would only double what the note costs.
+      dropCanon(kid);
+      if (!more) return false;
+    }
+    prevEnd = kid.endLine;
+  }
+  return true;
+}
+
+// Marks the top-level blocks of a that do not come back the same in b; false
+// when no block was left to mark.
+bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
+  size_t na = a.kids.size(), nb = b.kids.size();
+  bool marked = false;
+  auto mark = [&](size_t i) {
+    if (!raw[i]) marked = true;
+    raw[i] = true;
+  };
+  if (na == nb) {
+    for (size_t i = 0; i < na; i++)
+      if (!sameMeaning(*a.kids[i], *b.kids[i])) mark(i);
+    return marked;
+  }
+  // Blocks merged or split: put back everything between the equal prefix and
+  // the equal suffix.
+  size_t lo = 0;
+  while (lo < na && lo < nb && sameMeaning(*a.kids[lo], *b.kids[lo])) lo++;
+  size_t hi = 0;
+  while (hi < na - lo && hi < nb - lo &&
+         sameMeaning(*a.kids[na - 1 - hi], *b.kids[nb - 1 - hi]))
+    hi++;
+  for (size_t i = lo; i < na - hi; i++) mark(i);
+  if (!marked && lo < na) mark(lo);
+  return marked;
+}
+
+// One pass of the writer over text (LF line ends), whose tree is doc. True
+// when the result is text itself; otherwise out becomes a text that means the
+// same, and, when reparsed is given, *reparsed receives its tree, which refers
+// into out.
+bool formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& out,
+                std::unique_ptr<node>* reparsed) {
+  markAlternates(*doc);
+  lineList source;  // needed from the second round on, when blocks keep their lines
+  std::vector<bool> raw(doc->kids.size(), false);
+  sink same{nullptr, text, 0};
+  if (assemble(*doc, raw, source, same) && same.matched()) return true;
+  for (int round = 0; round < maxRounds; round++) {
+    if (round == 1) source = splitLines(text);
+    out.clear();
+    out.reserve(text.size() + text.size() / 8);
+    sink build{&out, {}, 0};
+    assemble(*doc, raw, source, build);
+    if (out == text) return true;
+    std::unique_ptr<node> again = parseBlocks(out, 0);
+    if (sameMeaning(*doc, *again)) {
+      if (reparsed) *reparsed = std::move(again);
+      return false;
+    }
+    if (!markChanged(*doc, *again, raw)) break;
+  }
+  return true;
+}
+
+// Drops the CR of every CR LF pair.
+std::string reduceCRLF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') out.push_back(text[i]);
+  return out;
+}
+
+// The first line of text ends in CR LF.
+bool firstLineCRLF(std::string_view text) {
+  size_t lf = text.find('\n');
+  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
+}
+
+std::string withCRLF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The canonical text of a note whose CR LF pairs were read as LF.
+std::string formatLF(std::string_view typed) {
+  std::string once, twice;
+  std::unique_ptr<node> tree;
+  if (formatOnce(typed, parseBlocks(typed, 0), once, &tree)) return std::string(typed);
+  // A second pass must change nothing; where it would, the note keeps its
+  // text, which a second pass then also keeps.
+  if (formatOnce(once, std::move(tree), twice, nullptr)) return once;
+  return std::string(typed);
+}
+
+}  // namespace
+
+const std::vector<std::string>& node::canonLines() {
+  if (canonDone) return canon;
+  canonDone = true;
+  std::vector<std::string>& out = canon;
+  switch (kind) {
+    case kindDocument:
+      appendKids(out, *this, false, "");
+      break;
+    case kindBlockQuote:
+      appendKids(out, *this, false, "> ");
+      if (kids.empty()) out.emplace_back(">");
+      break;
+    case kindList:
+      for (size_t i = 0; i < kids.size(); i++) {
+        if (i > 0 && !tight) out.emplace_back();
+        std::string marker = itemMarker(*this, i);
+        if (kids[i]->canonLines().empty()) {
+          out.push_back(std::move(marker));
+          continue;
+        }
+        std::string first = marker + " ";
+        appendPrefixed(out, *kids[i], first, std::string(first.size(), ' '));
+      }
+      break;
+    case kindItem:
+      appendKids(out, *this, parent && parent->tight, "");
+      break;
+    case kindParagraph:
+      canonParagraph(out, *this);
+      break;
+    case kindHeading: {
+      std::string h(static_cast<size_t>(level), '#');
+      std::string text = lines.empty() ? std::string() : canonText(lines[0], false);
+      if (!text.empty()) h.append(" ").append(text);
+      // A closing run would be read as the end of the heading, not its text.
+      if (atxContent(text) != text) h.append(" #");
+      out.push_back(std::move(h));
+      break;
+    }
+    case kindCodeBlock:
+      canonCode(out, *this);
+      break;
+    case kindThematicBreak:
+      out.emplace_back("---");
+      break;
+    case kindHTMLBlock:
+    case kindUnknown:
+      for (std::string_view l : lines) out.emplace_back(l);
+      break;
+    case kindTable:
+      canonTable(out, *this);
+      break;
+  }
+  return canon;
+}
+
+std::string node::raw(const lineList& source, int64_t first) const {
+  return sourceLines(source, first, endLine);
+}
+
+bool sameMeaning(const node& a, const node& b) {
+  if (a.kind != b.kind || a.kids.size() != b.kids.size() || !sameFields(a, b)) return false;
+  for (size_t i = 0; i < a.kids.size(); i++)
+    if (!sameMeaning(*a.kids[i], *b.kids[i])) return false;
+  return true;
+}
+
+std::string Format(std::string_view text) {
+  std::string out = text.find("\r\n") == std::string_view::npos ? formatLF(text)
+                                                                 : formatLF(reduceCRLF(text));
+  // A line whose own text ends in CR survives a reading only with CR LF ends.
+  if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) return withCRLF(out);
+  return out;
+}
+
+}  // namespace quill::markdown

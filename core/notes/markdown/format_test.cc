@@ -1,0 +1,240 @@
+#include "core/notes/markdown/markdown.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/notes/markdown/treedump_test.h"
+#include "fuzz/notegen.h"
+
+namespace quill::markdown {
+namespace {
+
+struct formatCase {
+  const char* name;
+  std::string in;
+  std::string want;
+};
+
+// The note means the same before and after, and a second pass changes
+// nothing.
+void checkFormatted(const std::string& in, const std::string& out) {
+  Document a = Parse(in), b = Parse(out);
+  EXPECT_TRUE(sameMeaning(*a.root, *b.root))
+      << "in:   " << dumpTree(*a.root) << "\nout:  " << dumpTree(*b.root);
+  EXPECT_EQ(Format(out), out);
+}
+
+TEST(Format, CanonicalTextPerKind) {
+  const formatCase cases[] = {
+      {"empty", "", ""},
+      {"blank lines only", "\n  \n\t\n", ""},
+      {"one line feed added", "a", "a\n"},
+      {"blank lines squeezed", "\n\na\n\n\n\nb\n\n", "a\n\nb\n"},
+      {"paragraph blanks", "  a \n   b\t\n", "a\nb\n"},
+      {"hard break", "a  \nb\n", "a\\\nb\n"},
+      {"inline text", "_a_ __b__ ~c~\n", "*a* **b** ~~c~~\n"},
+      {"atx", "#  Title ##\n", "# Title\n"},
+      {"empty atx", "###\n", "###\n"},
+      {"setext 1", "Title\n=====\n", "# Title\n"},
+      {"setext 2 joined", "a\nb\n---\n", "## a b\n"},
+      {"heading ending in escaped #", "a \\#\n===\n", "# a \\#\n"},
+      {"heading ending in #", "a#\n===\n", "# a#\n"},
+      {"heading text ending in # run", "a ##\n---\n", "## a ## #\n"},
+      {"bullets", "* a\n+ b\n", "- a\n\n* b\n"},
+      {"tight bullets", "* a\n* b\n", "- a\n- b\n"},
+      {"loose bullets", "* a\n\n* b\n", "- a\n\n- b\n"},
+      {"ordered renumbered", "3) x\n7) y\n", "3. x\n4. y\n"},
+      {"ordered wide markers", "9. a\n9. b\n   c\n", "9. a\n10. b\n    c\n"},
+      {"lists of one kind stay two", "- a\n* b\n+ c\n", "- a\n\n* b\n\n- c\n"},
+      {"ordered lists stay two", "1. a\n1) b\n", "1. a\n\n1) b\n"},
+      {"bullets then ordered", "- a\n1. b\n", "- a\n\n1. b\n"},
+      {"nested lists", "- a\n    - b\n      - c\n", "- a\n  - b\n    - c\n"},
+      {"item content indented", "-    a\n\n     b\n", "- a\n\n  b\n"},
+      {"empty item", "-\n- b\n", "-\n- b\n"},
+      {"item starting with blank", "-\n  a\n", "- a\n"},
+      {"task items", "- [X]   done\n- [ ] open\n", "- [x] done\n- [ ] open\n"},
+      {"fenced", "~~~ js\ncode\n~~~\n", "```js\ncode\n```\n"},
+      {"fence longer than runs inside", "~~~\n````\n~~~\n", "`````\n````\n`````\n"},
+      {"info with backtick", "~~~ a`b\n~~~x\n~~~~\n", "~~~~a`b\n~~~x\n~~~~\n"},
+      {"unclosed fence closed", "```\na\n\n", "```\na\n\n```\n"},
+      {"indented code fenced", "    a\n\n\tb\n", "```\na\n\nb\n```\n"},
+      {"breaks", "***\n_ _ _\n", "---\n\n---\n"},
+      {"quote", ">a\n>\n>b\n", "> a\n>\n> b\n"},
+      {"lazy line", "> a\nb\n", "> a\n> b\n"},
+      // Continuation lines that would start a block where they stand go
+      // four columns in, where only the paragraph takes them.
+      {"lazy setext underline", "> a\n===\n", "> a\n>     ===\n"},
+      {"lazy fence and quote", "> a\n    > b\n      ~~~\n", "> a\n>     > b\n>     ~~~\n"},
+      {"indented list marker", "a\n    - b\n", "a\n    - b\n"},
+      {"nested quotes", "> > a\n", "> > a\n"},
+      {"empty quote", ">\n", ">\n"},
+      {"quote in item", "- > a\n  > b\n", "- > a\n  > b\n"},
+      {"html kept", "<div>\n  *x*  \n</div>\n", "<div>\n  *x*\n</div>\n"},
+      {"html in quote", "> <!--\n>   a\n> -->\n", "> <!--\n>   a\n> -->\n"},
+      {"verbatim kept", "$$\n x_1 \n$$\n::: note\n_a_\n:::\n",
+       "$$\n x_1\n$$\n\n::: note\n_a_\n:::\n"},
+      {"footnote", "[^1]: a\n\n    b\n", "[^1]: a\n\n    b\n"},
+      {"definitions", "[a]:  /u\n[b]: /v\ntext\n", "[a]:  /u\n\n[b]: /v\n\ntext\n"},
+      {"table", "|a|bb|\n|-|:-:|\n|ccc|d|\n",
+       "| a   | bb  |\n| --- | :-: |\n| ccc | d   |\n"},
+      {"table alignments", "x | y | z\n:-|-:|-\n", "| x   | y   | z   |\n| :-- | --: | --- |\n"},
+      {"table wide characters", "| 漢字 | a |\n|---|---|\n| b | c |\n",
+       "| 漢字 | a   |\n| ---- | --- |\n| b    | c   |\n"},
+      {"table cells canonical", "| _a_ | \\| |\n|--|--|\n", "| *a* | \\|  |\n| --- | --- |\n"},
+      {"table short and long rows", "| a | b |\n|--|--|\n| 1 |\n| 1 | 2 | 3 |\n",
+       "| a   | b   |\n| --- | --- |\n| 1   |\n| 1   | 2   | 3   |\n"},
+      {"table after paragraph", "x\n| a |\n|---|\n", "x\n\n| a   |\n| --- |\n"},
+      {"crlf kept", "a\r\n\r\n\r\nb\r\n", "a\r\n\r\nb\r\n"},
+      {"lf when the first line has lf", "a\nb\r\n", "a\nb\n"},
+      {"lone cr kept", "a\rb\n", "a\rb\n"},
+      {"cr ending a line needs crlf", "a\r\r\nb\n", "a\r\r\nb\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = Format(c.in);
+    EXPECT_EQ(out, c.want);
+    checkFormatted(c.in, out);
+  }
+}
+
+// Where the canonical form of a block would read differently, the block keeps
+// its source lines; the blocks around it are still rewritten.
+TEST(Format, FallsBackToSourceLines) {
+  const formatCase cases[] = {
+      // Trimming the blanks at a line end inside raw HTML would change it.
+      {"raw html with blanks at a line end", "*  x\n\na <b  \nc>\n\n* y\n",
+       "- x\n\na <b  \nc>\n\n- y\n"},
+      // "- ---" would be a thematic break, not an item holding one.
+      {"item holding a break", "- ***\n- b\n", "- ***\n- b\n"},
+      // The list kept as typed ends in an unclosed fence: a blank line added
+      // after it would become code, so the lines that followed it in the
+      // source (none) follow it here; the next list still takes "*".
+      {"unclosed fence in a list kept as typed", "+ ***\n  ```\n  x\n- b\n",
+       "+ ***\n  ```\n  x\n* b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = Format(c.in);
+    EXPECT_EQ(out, c.want);
+    checkFormatted(c.in, out);
+  }
+}
+
+TEST(Format, CanonicalNotesComeBackByteForByte) {
+  const std::string notes[] = {
+      "# Notes\n\n- a\n- b\n\n1. x\n\n   y\n\n2. z\n",
+      "> - [ ] task\n>\n> ```sh\n> ls\n> ```\n",
+      "| a   | b   |\n| --- | --: |\n| 1   | 2   |\n",
+  };
+  for (const auto& n : notes) EXPECT_EQ(Format(n), n);
+}
+
+TEST(Format, EndLineIsTheLastSourceLine) {
+  // Each top-level block with the line it ends on.
+  struct endCase {
+    const char* in;
+    std::vector<int64_t> ends;
+  };
+  const endCase cases[] = {
+      {"a\nb\n\n# h\n", {2, 4}},
+      {"- a\n\n  b\n\n\nc\n", {3, 6}},
+      {"```\nx\n\n", {3}},
+      {"```\nx\n```\n\n", {3}},
+      {"    a\n\n\nb\n", {1, 4}},
+      {"> a\nlazy\n\n<div>\n\n", {2, 4}},
+      {"[a]: /u\n[b]:\n/v\nrest\n", {1, 3, 4}},
+      {"[a]: /u\ntext\n===\n", {1, 3}},
+      {"p\n| a |\n|---|\n| 1 |\n\n", {1, 4}},
+      {"$$\nx\n\n$$\n", {4}},
+      {"[^1]: a\n\n    b\n\n", {3}},
+      {"- a\n  ```\n  x\n\nb\n", {4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    Document d = Parse(c.in);
+    std::vector<int64_t> ends;
+    for (const auto& k : d.root->kids) ends.push_back(k->endLine);
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+TEST(SameMeaning, PresentationIsIgnoredAndMeaningIsNot) {
+  struct pair {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const pair cases[] = {
+      {"* a\n* b\n", "- a\n- b\n", true},
+      {"3) a\n9) b\n", "3. a\n4. b\n", true},
+      {"3. a\n", "4. a\n", false},
+      {"- a\n- b\n", "- a\n\n- b\n", false},
+      {"- [ ] a\n", "- [x] a\n", false},
+      {"- a\n* b\n", "- a\n- b\n", false},
+      {"~~~ js\nx\n~~~\n", "```js\nx\n```\n", true},
+      {"    x\n", "```\nx\n```\n", true},
+      {"```js\nx\n```\n", "```py\nx\n```\n", false},
+      {"```\nx \n```\n", "```\nx\n```\n", false},
+      {"a\n=\n", "# a\n", true},
+      {"# a\n", "## a\n", false},
+      {"_a_ b\n", "*a* b\n", true},
+      {"a  b\n", "a b\n", false},
+      {"_a_\n", "a\n", false},
+      {"|a|b|\n|-|-|\n", "| a | b |\n| --- | --- |\n", true},
+      {"|a|b|\n|-|-|\n", "|a|b|\n|-|-:|\n", false},
+      {"<div>\n</div>\n", "<div>\n</div >\n", false},
+      {"$$\nx\n$$\n", "$$\nx \n$$\n", true},
+      {"$$\nx\n$$\n", "$$\ny\n$$\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    Document a = Parse(c.a), b = Parse(c.b);
+    EXPECT_EQ(sameMeaning(*a.root, *b.root), c.same);
+  }
+}
+
+TEST(Format, HostileBytes) {
+  const std::string inputs[] = {
+      std::string("a\0\nb\n", 5),
+      std::string("\xff\xfe\n- \xc3\n", 7),
+      "\r\r\n\r",
+      std::string(1000, '>') + " a\n",
+      std::string(3000, '[') + "\n",
+      "- - - - - - - - - - - - - - - - - - - - - - a\n",
+      "<b  \n>\n",
+      "a\n\\\n",
+  };
+  for (const auto& in : inputs) {
+    std::string out = Format(in);
+    checkFormatted(in, out);
+  }
+}
+
+TEST(Format, RandomNotesKeepMeaningAndAreStable) {
+  for (unsigned seed = 0; seed < 3000; seed++) {
+    std::string in = grammar(seed).document();
+    std::string out = Format(in);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    checkFormatted(in, out);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(Format, Corpus) {
+  std::ifstream f(QUILL_CORPUS, std::ios::binary);
+  if (!f) GTEST_SKIP() << "corpus not found";
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string in = ss.str();
+  std::string out = Format(in);
+  Document a = Parse(in), b = Parse(out);
+  EXPECT_TRUE(sameMeaning(*a.root, *b.root));
+  EXPECT_EQ(Format(out), out);
+  EXPECT_NE(out, in);  // the corpus is not canonical as typed
+}
+
+}  // namespace
+}  // namespace quill::markdown

@@ -1,0 +1,23 @@
+// The note formatter on arbitrary bytes. The canonical text must parse to a
+// tree that means the same as the input's (sameMeaning), and formatting it
+// again must change nothing.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/notes/markdown/markdown.h"
+#include "core/notes/markdown/treedump_test.h"
+#include "fuzz/check.h"
+
+using namespace quill::markdown;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string in(reinterpret_cast<const char*>(data), size);
+  std::string out = Format(in);
+  Document a = Parse(in), b = Parse(out);
+  if (!sameMeaning(*a.root, *b.root))
+    fuzz::broken("formatting changed the meaning", dumpTree(*a.root) + "\n" + dumpTree(*b.root));
+  if (Format(out) != out) fuzz::broken("formatting is not stable", out);
+  return 0;
+}
