@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/cmd/quillctl/e2e_posix.h"
+#include "core/cmd/quillctl/e2e.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class E2E : public testing::Test {
   }
 
   e2e::scratch dir;
-  std::string sock = dir.path() + "/sim.sock";
+  std::string sock = dir.pipe();
   e2e::sim sim;
 };
 
