@@ -22,11 +22,12 @@ fs::path osPath(const std::string& utf8) {
 }
 
 // quillmere-sim serving the scratch directory's pipe, with the built-in
-// household or one given as JSON.
+// household or one given as JSON, and the fault options given.
 class Sim : public ::testing::Test {
  protected:
-  void serve(const std::string& household = "") {
+  void serve(const std::string& household = "", const std::vector<std::string>& options = {}) {
     std::vector<std::string> args{"--pipe", scratch_.pipe()};
+    args.insert(args.end(), options.begin(), options.end());
     if (!household.empty()) {
       std::ofstream(osPath(dir_ + "/household.json"), std::ios::binary) << household;
       args.insert(args.end(), {"--state", dir_ + "/household.json"});
@@ -260,6 +261,39 @@ TEST_F(Sim, FileSendFollowsSymlinks) {
   EXPECT_EQ(toDir.err, "quillctl: " + dir_ + "/to-dir is not a readable file\n");
 }
 #endif
+
+TEST_F(Sim, Faults) {
+  struct {
+    std::string fault;
+    int status;
+    std::string msg, code;
+  } cases[] = {
+      {"--drop", 3, "the connection to Quillmere was lost", "NO_SERVER"},
+      {"--no-newline", 3, "the connection to Quillmere was lost", "NO_SERVER"},
+      {"--garbage", 1, "unreadable reply", "INTERNAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    serve("", {c.fault});
+    ran text = run({"status"});
+    EXPECT_EQ(text.status, c.status);
+    EXPECT_EQ(text.err, "quillctl: " + c.msg + "\n");
+    ran js = run({"--json", "status"});
+    EXPECT_EQ(js.status, c.status);
+    EXPECT_EQ(js.out, "{\"error\":{\"code\":\"" + c.code + "\",\"message\":\"" + c.msg +
+                          "\"},\"ok\":false}\n");
+    sim_.stop();
+  }
+}
+
+TEST_F(Sim, LargeReplyPrintedWhole) {
+  serve("", {"--big", "16"});
+  ran r = run({"--json", "peers"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want = "{\"blob\":\"" + std::string(16 << 20, 'x') + "\"}\n";
+  EXPECT_EQ(r.out.size(), want.size());
+  EXPECT_TRUE(r.out == want);
+}
 
 TEST_F(Sim, ServiceDown) {
   // Usage errors come first, so a stopped service does not matter to them.
