@@ -25,7 +25,7 @@ namespace e2e {
 std::string program(const char* name);
 
 struct ran {
-  int status = -1;  // the exit status; -1 when the process could not start or a signal ended it
+  int status = -1;  // the exit status; -1 when no process started or a signal ended it
   std::string out, err;
   double seconds = 0;  // from start to exit
 };
