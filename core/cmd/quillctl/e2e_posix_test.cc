@@ -30,8 +30,7 @@ class E2E : public testing::Test {
   e2e::sim sim;
 };
 
-const std::string notRunning =
-    "Quillmere is not running (or the control channel is unavailable)";
+const std::string notRunning = "Quillmere is not running (or the control channel is unavailable)";
 
 TEST_F(E2E, ServiceStopped) {
   ran text = quillctl({"peers"});

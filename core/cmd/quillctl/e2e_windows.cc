@@ -207,9 +207,7 @@ scratch::~scratch() {
   if (!path_.empty()) std::filesystem::remove_all(std::filesystem::path(text::widen(path_)), ec);
 }
 
-std::string scratch::pipe() const {
-  return "\\\\.\\pipe\\" + path_.substr(path_.rfind('/') + 1);
-}
+std::string scratch::pipe() const { return "\\\\.\\pipe\\" + path_.substr(path_.rfind('/') + 1); }
 
 struct sim::state {
   HANDLE proc = nullptr;

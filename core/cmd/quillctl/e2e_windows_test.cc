@@ -14,7 +14,8 @@ namespace {
 
 using e2e::ran;
 
-const std::string noServer = "quillctl: Quillmere is not running (or the control channel is unavailable)\n";
+const std::string noServer =
+    "quillctl: Quillmere is not running (or the control channel is unavailable)\n";
 
 // quillmere-sim serving a pipe named after a scratch folder of its own.
 struct served {
@@ -70,7 +71,8 @@ TEST(QuillctlWindows, RoundTrip) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"call", "settings.get", "{\"key\":\"capture\"}"}, "{\"key\":\"capture\",\"value\":\"on\"}\n"},
+      {{"call", "settings.get", "{\"key\":\"capture\"}"},
+       "{\"key\":\"capture\",\"value\":\"on\"}\n"},
       {{"--json", "peers"}, "{\"peers\":["},
       {{"clip", "send", "--text", "hello"}, "sent to "},
   };
