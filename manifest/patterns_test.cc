@@ -11,76 +11,76 @@ namespace {
 TEST(ManifestPatterns, Table) {
   const std::string hex64 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
   struct {
-    int n;
+    const char* name;
     const quill::proto::Pattern& (*pattern)();
     std::string text;
     bool want;
   } cases[] = {
-      {1, Pattern1, "ab", true},
-      {1, Pattern1, "my-app-2", true},
-      {1, Pattern1, "a" + std::string(31, 'b'), true},
-      {1, Pattern1, "a", false},  // at least 2 characters
-      {1, Pattern1, "a" + std::string(32, 'b'), false},
-      {1, Pattern1, "2ab", false},
-      {1, Pattern1, "-ab", false},
-      {1, Pattern1, "aB", false},
-      {1, Pattern1, "a_b", false},
-      {1, Pattern1, "ab\n", false},
+      {"LowerSlug32", LowerSlug32, "ab", true},
+      {"LowerSlug32", LowerSlug32, "my-app-2", true},
+      {"LowerSlug32", LowerSlug32, "a" + std::string(31, 'b'), true},
+      {"LowerSlug32", LowerSlug32, "a", false},  // at least 2 characters
+      {"LowerSlug32", LowerSlug32, "a" + std::string(32, 'b'), false},
+      {"LowerSlug32", LowerSlug32, "2ab", false},
+      {"LowerSlug32", LowerSlug32, "-ab", false},
+      {"LowerSlug32", LowerSlug32, "aB", false},
+      {"LowerSlug32", LowerSlug32, "a_b", false},
+      {"LowerSlug32", LowerSlug32, "ab\n", false},
 
-      {2, Pattern2, "a", true},
-      {2, Pattern2, "0", true},
-      {2, Pattern2, "0_a-b", true},
-      {2, Pattern2, "a" + std::string(23, '_'), true},
-      {2, Pattern2, "a" + std::string(24, '_'), false},
-      {2, Pattern2, "_a", false},
-      {2, Pattern2, "-a", false},
-      {2, Pattern2, "A", false},
-      {2, Pattern2, "", false},
-      {2, Pattern2, "a.b", false},
+      {"LowerToken24", LowerToken24, "a", true},
+      {"LowerToken24", LowerToken24, "0", true},
+      {"LowerToken24", LowerToken24, "0_a-b", true},
+      {"LowerToken24", LowerToken24, "a" + std::string(23, '_'), true},
+      {"LowerToken24", LowerToken24, "a" + std::string(24, '_'), false},
+      {"LowerToken24", LowerToken24, "_a", false},
+      {"LowerToken24", LowerToken24, "-a", false},
+      {"LowerToken24", LowerToken24, "A", false},
+      {"LowerToken24", LowerToken24, "", false},
+      {"LowerToken24", LowerToken24, "a.b", false},
 
-      {3, Pattern3, "a", true},  // a single letter, unlike pattern 1
-      {3, Pattern3, "a" + std::string(15, '-'), true},
-      {3, Pattern3, "a" + std::string(16, '-'), false},
-      {3, Pattern3, "1a", false},
-      {3, Pattern3, "a_b", false},
-      {3, Pattern3, "a\n", false},
+      {"LowerSlug16", LowerSlug16, "a", true},  // a single letter, unlike LowerSlug32
+      {"LowerSlug16", LowerSlug16, "a" + std::string(15, '-'), true},
+      {"LowerSlug16", LowerSlug16, "a" + std::string(16, '-'), false},
+      {"LowerSlug16", LowerSlug16, "1a", false},
+      {"LowerSlug16", LowerSlug16, "a_b", false},
+      {"LowerSlug16", LowerSlug16, "a\n", false},
 
-      {4, Pattern4, "A", true},
-      {4, Pattern4, "Build_1.2-rc.3", true},
-      {4, Pattern4, "x" + std::string(127, '.'), true},
-      {4, Pattern4, "x" + std::string(128, '.'), false},
-      {4, Pattern4, ".hidden", false},
-      {4, Pattern4, "_x", false},
-      {4, Pattern4, "a b", false},
-      {4, Pattern4, "a/b", false},
-      {4, Pattern4, "caf\xc3\xa9", false},
-      {4, Pattern4, "", false},
+      {"DottedToken128", DottedToken128, "A", true},
+      {"DottedToken128", DottedToken128, "Build_1.2-rc.3", true},
+      {"DottedToken128", DottedToken128, "x" + std::string(127, '.'), true},
+      {"DottedToken128", DottedToken128, "x" + std::string(128, '.'), false},
+      {"DottedToken128", DottedToken128, ".hidden", false},
+      {"DottedToken128", DottedToken128, "_x", false},
+      {"DottedToken128", DottedToken128, "a b", false},
+      {"DottedToken128", DottedToken128, "a/b", false},
+      {"DottedToken128", DottedToken128, "caf\xc3\xa9", false},
+      {"DottedToken128", DottedToken128, "", false},
 
-      {5, Pattern5, hex64, true},
-      {5, Pattern5, hex64.substr(1), false},
-      {5, Pattern5, hex64.substr(1) + "A", false},
-      {5, Pattern5, hex64 + "\n", false},
+      {"SHA256Hex", SHA256Hex, hex64, true},
+      {"SHA256Hex", SHA256Hex, hex64.substr(1), false},
+      {"SHA256Hex", SHA256Hex, hex64.substr(1) + "A", false},
+      {"SHA256Hex", SHA256Hex, hex64 + "\n", false},
 
-      {6, Pattern6, "1.2.3", true},
-      {6, Pattern6, "100.10.10", true},
-      {6, Pattern6, "007.00.01", true},
-      {6, Pattern6, "1.2", false},
-      {6, Pattern6, "1.2.345", false},
-      {6, Pattern6, "v1.2.3", false},
-      {6, Pattern6, "1000.1.1", false},
-      {6, Pattern6, "1.2.3-rc1", false},
-      {6, Pattern6, "1.2.3\n", false},
-      {6, Pattern6, "1x2.3", false},
-      {6, Pattern6, "\u0661.2.3", false},
+      {"ThreePartVersion", ThreePartVersion, "1.2.3", true},
+      {"ThreePartVersion", ThreePartVersion, "100.10.10", true},
+      {"ThreePartVersion", ThreePartVersion, "007.00.01", true},
+      {"ThreePartVersion", ThreePartVersion, "1.2", false},
+      {"ThreePartVersion", ThreePartVersion, "1.2.345", false},
+      {"ThreePartVersion", ThreePartVersion, "v1.2.3", false},
+      {"ThreePartVersion", ThreePartVersion, "1000.1.1", false},
+      {"ThreePartVersion", ThreePartVersion, "1.2.3-rc1", false},
+      {"ThreePartVersion", ThreePartVersion, "1.2.3\n", false},
+      {"ThreePartVersion", ThreePartVersion, "1x2.3", false},
+      {"ThreePartVersion", ThreePartVersion, "\u0661.2.3", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("pattern " + std::to_string(c.n) + ": " + c.text);
+    SCOPED_TRACE(std::string(c.name) + ": " + c.text);
     EXPECT_EQ(c.pattern().Matches(c.text), c.want);
   }
 }
 
 TEST(ManifestPatterns, VersionGroups) {
-  auto g = Pattern6().Groups("100.07.1");
+  auto g = ThreePartVersion().Groups("100.07.1");
   ASSERT_TRUE(g);
   EXPECT_EQ(*g, (std::vector<std::string_view>{"100", "07", "1"}));
 }

@@ -2,11 +2,6 @@
 
 namespace quill::notes {
 
-const proto::Pattern& DeviceID() {
-  static const proto::Pattern p("^dev_[a-z2-7]{26}$");
-  return p;
-}
-
 const proto::Pattern& NoteID() {
   static const proto::Pattern p("^nt_[a-z2-7]{26}$");
   return p;
@@ -17,10 +12,7 @@ const proto::Pattern& RevisionID() {
   return p;
 }
 
-const proto::Pattern& BlobName() {
-  static const proto::Pattern p("^[0-9a-f]{64}$");
-  return p;
-}
+const proto::Pattern& BlobName() { return proto::SHA256Hex(); }
 
 const proto::Pattern& BlobRef() {
   static const proto::Pattern p("blob:([0-9a-f]{64})");

@@ -17,4 +17,9 @@ const Pattern& ContentDigest() {
   return p;
 }
 
+const Pattern& SHA256Hex() {
+  static const Pattern p("^[0-9a-f]{64}$");
+  return p;
+}
+
 }  // namespace quill::proto

@@ -1,5 +1,8 @@
-// Identifier formats of the device-to-device protocol. Each is a whole-text
-// check; see pattern.h for the matching rules.
+// Identifier formats of the device-to-device protocol, and the ones other
+// vocabulary packages share with it: each is defined here once, and its other
+// owners bring it into their own namespace (notes and vsync take DeviceID;
+// notes, xfer and manifest take SHA256Hex). Each is a whole-text check; see
+// pattern.h for the matching rules.
 #pragma once
 
 #include "core/proto/pattern.h"
@@ -16,5 +19,8 @@ const Pattern& RandomUUID();
 
 // A content digest: "sha256:" and 64 lower-case hexadecimal digits.
 const Pattern& ContentDigest();
+
+// A bare SHA-256 value: 64 lower-case hexadecimal digits.
+const Pattern& SHA256Hex();
 
 }  // namespace quill::proto

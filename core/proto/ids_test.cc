@@ -48,6 +48,12 @@ TEST(ProtoIDs, Table) {
       {"digest 65", ContentDigest, "sha256:" + hex64 + "0", false},
       {"digest bare", ContentDigest, hex64, false},
       {"digest scheme", ContentDigest, "SHA256:" + hex64, false},
+
+      {"sha256", SHA256Hex, hex64, true},
+      {"sha256 63", SHA256Hex, hex64.substr(1), false},
+      {"sha256 upper", SHA256Hex, hex64.substr(1) + "A", false},
+      {"sha256 digest", SHA256Hex, "sha256:" + hex64, false},
+      {"sha256 LF", SHA256Hex, hex64 + "\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.text);

@@ -2,12 +2,13 @@
 // core/proto/pattern.h for the matching rules.
 #pragma once
 
-#include "core/proto/pattern.h"
+#include "core/proto/ids.h"
 
 namespace quill::vsync {
 
 // A device id, whole text: "dev_" and 26 lower-case base32 characters
-// (a-z, 2-7).
-const proto::Pattern& DeviceID();
+// (a-z, 2-7). The protocol's own definition: vaults sync between the devices
+// it names.
+using proto::DeviceID;
 
 }  // namespace quill::vsync

@@ -7,9 +7,4 @@ const proto::Pattern& TransferID() {
   return p;
 }
 
-const proto::Pattern& SHA256() {
-  static const proto::Pattern p("^[0-9a-f]{64}$");
-  return p;
-}
-
 }  // namespace quill::xfer

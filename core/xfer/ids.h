@@ -2,6 +2,7 @@
 // core/proto/pattern.h for the matching rules.
 #pragma once
 
+#include "core/proto/ids.h"
 #include "core/proto/pattern.h"
 
 namespace quill::xfer {
@@ -10,6 +11,6 @@ namespace quill::xfer {
 const proto::Pattern& TransferID();
 
 // A file's SHA-256 value as 64 lower-case hexadecimal digits.
-const proto::Pattern& SHA256();
+using proto::SHA256Hex;
 
 }  // namespace quill::xfer

@@ -23,12 +23,12 @@ TEST(XferIDs, Table) {
       {"transfer upper", TransferID, "tr_0123456789ABCDEF", false},
       {"transfer prefix", TransferID, "TR_0123456789abcdef", false},
       {"transfer LF", TransferID, "tr_0123456789abcdef\n", false},
-      {"sha256", SHA256, hex64, true},
-      {"sha256 63", SHA256, hex64.substr(1), false},
-      {"sha256 65", SHA256, hex64 + "f", false},
-      {"sha256 upper", SHA256, hex64.substr(1) + "F", false},
-      {"sha256 digest", SHA256, "sha256:" + hex64, false},
-      {"sha256 LF", SHA256, hex64 + "\n", false},
+      {"sha256", SHA256Hex, hex64, true},
+      {"sha256 63", SHA256Hex, hex64.substr(1), false},
+      {"sha256 65", SHA256Hex, hex64 + "f", false},
+      {"sha256 upper", SHA256Hex, hex64.substr(1) + "F", false},
+      {"sha256 digest", SHA256Hex, "sha256:" + hex64, false},
+      {"sha256 LF", SHA256Hex, hex64 + "\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.text);

@@ -1,5 +1,3 @@
-#include "core/cmd/quillctl/e2e_posix.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,11 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/cmd/quillctl/e2e.h"
+
 extern char** environ;
 
 namespace e2e {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // This process's environment with `env` laid over it.
 std::vector<std::string> environment(const std::vector<std::string>& env) {
@@ -38,7 +40,7 @@ std::vector<char*> pointers(const std::vector<std::string>& words) {
 // Starts `argv` with the descriptors given as its standard streams (-1: this
 // process's own).
 pid_t launch(const std::vector<std::string>& argv, const std::vector<std::string>& env, int in,
-            int out, int err) {
+             int out, int err) {
   std::vector<std::string> vars = environment(env);
   std::vector<char*> av = pointers(argv), ev = pointers(vars);
   pid_t pid = fork();
@@ -65,26 +67,47 @@ std::string program(const char* name) {
   return std::string(dir ? dir : "build/bin") + "/" + name;
 }
 
-ran run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-        const std::string& input) {
+struct process::state {
+  pid_t pid = -1;
+  int in = -1, out = -1, err = -1;  // this side's ends
+  std::string input;
+  Clock::time_point began;
+};
+
+process::process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 std::string input)
+    : s_(std::make_unique<state>()) {
   // A program that exits before reading all its input must not end this one.
   signal(SIGPIPE, SIG_IGN);
+  s_->input = std::move(input);
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return {};
-  auto began = std::chrono::steady_clock::now();
-  pid_t pid = launch(argv, env, in[0], out[1], err[1]);
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
+  s_->began = Clock::now();
+  s_->pid = launch(argv, env, in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  s_->in = in[1];
+  s_->out = out[0];
+  s_->err = err[0];
+}
 
+process::~process() {
+  for (int fd : {s_->in, s_->out, s_->err})
+    if (fd >= 0) close(fd);
+  if (s_->pid > 0) exitStatus(s_->pid);
+}
+
+ran process::finish() {
+  ran r;
+  if (s_->pid <= 0) return r;
   // Input is written as the program takes it while its output is read, so
   // neither side waits on a full pipe.
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  ran r;
+  fcntl(s_->in, F_SETFL, O_NONBLOCK);
   std::size_t written = 0;
-  pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-  if (input.empty()) {
-    close(in[1]);
+  pollfd fds[3] = {{s_->out, POLLIN, 0}, {s_->err, POLLIN, 0}, {s_->in, POLLOUT, 0}};
+  if (s_->input.empty()) {
+    close(fds[2].fd);
     fds[2].fd = -1;
   }
   std::string* into[2] = {&r.out, &r.err};
@@ -102,18 +125,25 @@ ran run(const std::vector<std::string>& argv, const std::vector<std::string>& en
       }
     }
     if (fds[2].fd >= 0 && fds[2].revents) {
-      ssize_t n = write(fds[2].fd, input.data() + written, input.size() - written);
+      ssize_t n = write(fds[2].fd, s_->input.data() + written, s_->input.size() - written);
       if (n > 0) written += n;
-      if (n < 0 || written == input.size()) {
+      if (n < 0 || written == s_->input.size()) {
         close(fds[2].fd);
         fds[2].fd = -1;
       }
     }
   }
   if (fds[2].fd >= 0) close(fds[2].fd);
-  r.status = exitStatus(pid);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  s_->in = s_->out = s_->err = -1;
+  r.status = exitStatus(s_->pid);
+  s_->pid = -1;
+  r.seconds = std::chrono::duration<double>(Clock::now() - s_->began).count();
   return r;
+}
+
+ran run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        const std::string& input) {
+  return process(argv, env, input).finish();
 }
 
 scratch::scratch() {
@@ -125,13 +155,23 @@ scratch::~scratch() {
   if (!path_.empty()) std::filesystem::remove_all(path_);
 }
 
+std::string scratch::pipe() const { return path_ + "/pipe"; }
+
+struct sim::state {
+  pid_t pid = -1;
+};
+
+sim::sim() : s_(std::make_unique<state>()) {}
+
+sim::~sim() { stop(); }
+
 std::string sim::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   stop();
   std::vector<std::string> argv{program("quillmere-sim")};
   argv.insert(argv.end(), args.begin(), args.end());
   int out[2];
   if (pipe2(out, O_CLOEXEC)) return "no pipe for quillmere-sim's output";
-  pid_ = launch(argv, env, -1, out[1], -1);
+  s_->pid = launch(argv, env, -1, out[1], -1);
   close(out[1]);
   std::string line;
   char c;
@@ -143,10 +183,10 @@ std::string sim::start(const std::vector<std::string>& args, const std::vector<s
 }
 
 int sim::stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
-  int status = exitStatus(pid_);
-  pid_ = -1;
+  if (s_->pid <= 0) return -1;
+  kill(s_->pid, SIGTERM);
+  int status = exitStatus(s_->pid);
+  s_->pid = -1;
   return status;
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/cmd/quillctl/e2e_posix.h"
+#include "core/cmd/quillctl/e2e.h"
 
 namespace {
 
@@ -26,12 +26,11 @@ class E2E : public testing::Test {
   }
 
   e2e::scratch dir;
-  std::string sock = dir.path() + "/sim.sock";
+  std::string sock = dir.pipe();
   e2e::sim sim;
 };
 
-const std::string notRunning =
-    "Quillmere is not running (or the control channel is unavailable)";
+const std::string notRunning = "Quillmere is not running (or the control channel is unavailable)";
 
 TEST_F(E2E, ServiceStopped) {
   ran text = quillctl({"peers"});
@@ -77,39 +76,6 @@ TEST_F(E2E, BusyForAMoment) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("laptop ")) << r.out;
   EXPECT_GE(r.seconds, 0.3);
-}
-
-TEST_F(E2E, Faults) {
-  struct {
-    std::string fault;
-    int status;
-    std::string msg, code;
-  } cases[] = {
-      {"--drop", 3, "the connection to Quillmere was lost", "NO_SERVER"},
-      {"--no-newline", 3, "the connection to Quillmere was lost", "NO_SERVER"},
-      {"--garbage", 1, "unreadable reply", "INTERNAL"},
-  };
-  for (const auto& c : cases) {
-    startSim({c.fault});
-    ran text = quillctl({"status"});
-    EXPECT_EQ(text.status, c.status) << c.fault;
-    EXPECT_EQ(text.err, "quillctl: " + c.msg + "\n") << c.fault;
-    ran js = quillctl({"--json", "status"});
-    EXPECT_EQ(js.status, c.status) << c.fault;
-    EXPECT_EQ(js.out, "{\"error\":{\"code\":\"" + c.code + "\",\"message\":\"" + c.msg +
-                          "\"},\"ok\":false}\n")
-        << c.fault;
-    sim.stop();
-  }
-}
-
-TEST_F(E2E, LargeReplyPrintedWhole) {
-  startSim({"--big", "16"});
-  ran r = quillctl({"--json", "peers"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string want = "{\"blob\":\"" + std::string(16 << 20, 'x') + "\"}\n";
-  EXPECT_EQ(r.out.size(), want.size());
-  EXPECT_TRUE(r.out == want);
 }
 
 }  // namespace

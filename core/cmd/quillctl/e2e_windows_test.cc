@@ -4,174 +4,45 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/cmd/quillctl/e2e.h"
 #include "core/text/wide.h"
-
-using namespace std::literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const std::string noServer = "quillctl: Quillmere is not running (or the control channel is unavailable)\n";
+using e2e::ran;
 
-std::wstring program(const char* name) {
-  const char* bin = std::getenv("QUILL_BIN");
-  return text::widen(std::string(bin ? bin : ".") + "/" + name);
-}
+const std::string noServer =
+    "quillctl: Quillmere is not running (or the control channel is unavailable)\n";
 
-// `word` quoted for a command line, as CommandLineToArgvW and the C runtime
-// split it again: backslashes count only before a double quote.
-std::wstring quoted(const std::wstring& word) {
-  std::wstring out = L"\"";
-  std::size_t slashes = 0;
-  for (wchar_t c : word) {
-    if (c == L'\\') {
-      slashes++;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(2 * slashes, L'\\');
-  return out + L"\"";
-}
-
-std::wstring commandLine(const std::wstring& exe, const std::vector<std::string>& args) {
-  std::wstring line = quoted(exe);
-  for (const auto& a : args) line += L" " + quoted(text::widen(a));
-  return line;
-}
-
-HANDLE inheritable(HANDLE h) {
-  SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  return h;
-}
-
-HANDLE nullDevice() {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                     OPEN_EXISTING, 0, nullptr);
-}
-
-PROCESS_INFORMATION start(const std::wstring& exe, const std::vector<std::string>& args,
-                          HANDLE in, HANDLE out, HANDLE err) {
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  std::wstring line = commandLine(exe, args);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi))
-    ADD_FAILURE() << "cannot start " << text::narrow(exe) << ": error " << GetLastError();
-  CloseHandle(pi.hThread);
-  return pi;
-}
-
-// Reads what a pipe delivers until it ends.
-std::string drain(HANDLE h) {
-  std::string out;
-  char buf[4096];
-  DWORD got;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  return out;
-}
-
-// A quillmere-sim process serving a pipe of its own.
-class sim {
- public:
-  // The pipe's name begins with `prefix`.
-  explicit sim(std::vector<std::string> options, const std::string& prefix = "quill-e2e") {
-    static int n = 0;
-    pipe = "\\\\.\\pipe\\" + prefix + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(++n);
-    options.insert(options.begin(), {"--pipe", pipe});
-    HANDLE readEnd, writeEnd;
-    CreatePipe(&readEnd, &writeEnd, nullptr, 0);
-    HANDLE nul = nullDevice();
-    proc_ = start(program("quillmere-sim.exe"), options, nul, inheritable(writeEnd), nul);
-    CloseHandle(writeEnd);
-    CloseHandle(nul);
-    // Ready once it says so, never after a guessed pause.
-    std::string line;
-    char c;
-    DWORD got;
-    while (ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
-    CloseHandle(readEnd);
-    EXPECT_EQ(line, "listening on " + pipe);
-  }
-  ~sim() {
-    TerminateProcess(proc_.hProcess, 0);
-    WaitForSingleObject(proc_.hProcess, INFINITE);
-    CloseHandle(proc_.hProcess);
+// quillmere-sim serving a pipe named after a scratch folder of its own.
+struct served {
+  // The pipe's name ends in `suffix`.
+  explicit served(const std::string& suffix = "") : pipe(dir.pipe() + suffix) {
+    EXPECT_EQ(sim.start({"--pipe", pipe}), "");
   }
 
+  e2e::scratch dir;
   std::string pipe;
-
- private:
-  PROCESS_INFORMATION proc_{};
+  e2e::sim sim;
 };
 
-struct result {
-  DWORD status = 0;
-  std::string out, err;
-  double seconds = 0;
-};
+std::vector<std::string> quillctl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{e2e::program("quillctl")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
 
-// A quillctl.exe process under way.
-class quillctl {
- public:
-  // Starts quillctl.exe with QUILLCTL_PIPE set to `pipe` and `input` on its
-  // standard input.
-  quillctl(const std::string& pipe, const std::vector<std::string>& args,
-           const std::string& input = "") {
-    SetEnvironmentVariableW(L"QUILLCTL_PIPE", text::widen(pipe).c_str());
-    HANDLE inRead, inWrite, outWrite, errWrite;
-    CreatePipe(&inRead, &inWrite, nullptr, 0);
-    CreatePipe(&out_, &outWrite, nullptr, 0);
-    CreatePipe(&err_, &errWrite, nullptr, 0);
-    begin_ = Clock::now();
-    proc_ = start(program("quillctl.exe"), args, inheritable(inRead), inheritable(outWrite),
-                  inheritable(errWrite));
-    CloseHandle(inRead);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    DWORD put;
-    WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &put, nullptr);
-    CloseHandle(inWrite);
-  }
+// quillctl.exe under way with QUILLCTL_PIPE set to `pipe`.
+e2e::process start(const std::string& pipe, const std::vector<std::string>& args) {
+  return e2e::process(quillctl(args), {"QUILLCTL_PIPE=" + pipe});
+}
 
-  // Waits for it to end.
-  result finish() {
-    result r;
-    // Standard error stays small; read it after standard output has ended.
-    r.out = drain(out_);
-    r.err = drain(err_);
-    WaitForSingleObject(proc_.hProcess, INFINITE);
-    r.seconds = std::chrono::duration<double>(Clock::now() - begin_).count();
-    GetExitCodeProcess(proc_.hProcess, &r.status);
-    CloseHandle(proc_.hProcess);
-    CloseHandle(out_);
-    CloseHandle(err_);
-    return r;
-  }
-
- private:
-  PROCESS_INFORMATION proc_{};
-  HANDLE out_, err_;
-  Clock::time_point begin_;
-};
-
-result run(const std::string& pipe, const std::vector<std::string>& args,
-           const std::string& input = "") {
-  return quillctl(pipe, args, input).finish();
+ran run(const std::string& pipe, const std::vector<std::string>& args,
+        const std::string& input = "") {
+  return e2e::run(quillctl(args), {"QUILLCTL_PIPE=" + pipe}, input);
 }
 
 // Takes the service's only pipe instance, as another client would, so that
@@ -194,19 +65,20 @@ class occupant {
 };
 
 TEST(QuillctlWindows, RoundTrip) {
-  sim s({});
+  served s;
   // Lines end in a bare line feed: nothing translates them on the way out.
   struct {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"call", "settings.get", "{\"key\":\"capture\"}"}, "{\"key\":\"capture\",\"value\":\"on\"}\n"},
+      {{"call", "settings.get", "{\"key\":\"capture\"}"},
+       "{\"key\":\"capture\",\"value\":\"on\"}\n"},
       {{"--json", "peers"}, "{\"peers\":["},
       {{"clip", "send", "--text", "hello"}, "sent to "},
   };
   for (const auto& c : cases) {
-    result r = run(s.pipe, c.args);
-    EXPECT_EQ(r.status, 0u) << r.err;
+    ran r = run(s.pipe, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
     EXPECT_TRUE(r.out.ends_with("\n")) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
@@ -214,21 +86,21 @@ TEST(QuillctlWindows, RoundTrip) {
 }
 
 TEST(QuillctlWindows, PipedTextIsSentAsItIs) {
-  sim s({});
+  served s;
   // The simulated service refuses text that is only white space; text with
   // CR LF line ends passes, and stdin was read to its end.
-  result r = run(s.pipe, {"clip", "send"}, "first\r\nsecond\r\n");
-  EXPECT_EQ(r.status, 0u) << r.err;
+  ran r = run(s.pipe, {"clip", "send"}, "first\r\nsecond\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("sent to ")) << r.out;
 }
 
 TEST(QuillctlWindows, WordsAndPipeNameAreUnicode) {
   // QUILLCTL_PIPE and the service's --pipe are read as UTF-16.
-  sim s({}, "quill-\u00fcn\u00efc\u00f6de-\u30d1\u30a4\u30d7");
+  served s("-\u00fcn\u00efc\u00f6de-\u30d1\u30a4\u30d7");
   // The method name travels from the UTF-16 command line to the service and
   // comes back in its message, UTF-8 on a redirected stream.
-  result r = run(s.pipe, {"call", "m\u00e9thode.\u65e5\u672c"});
-  EXPECT_EQ(r.status, 2u);
+  ran r = run(s.pipe, {"call", "m\u00e9thode.\u65e5\u672c"});
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "quillctl: unknown method m\u00e9thode.\u65e5\u672c\n");
 }
 
@@ -241,8 +113,8 @@ TEST(QuillctlWindows, PipeMissingFailsAtOnce) {
   for (bool json : {false, true}) {
     std::vector<std::string> args = {"status"};
     if (json) args.insert(args.begin(), "--json");
-    result r = run("\\\\.\\pipe\\quill-e2e-nobody-here", args);
-    EXPECT_EQ(r.status, 3u);
+    ran r = run("\\\\.\\pipe\\quill-e2e-nobody-here", args);
+    EXPECT_EQ(r.status, 3);
     if (json) {
       EXPECT_EQ(r.out,
                 "{\"error\":{\"code\":\"NO_SERVER\",\"message\":\"Quillmere is not running (or "
@@ -257,15 +129,15 @@ TEST(QuillctlWindows, PipeMissingFailsAtOnce) {
 }
 
 TEST(QuillctlWindows, BusyForThreeSecondsFailsAfterTheDeadline) {
-  sim s({});
+  served s;
   double base = startAndExit();
   occupant other(s.pipe);
-  quillctl ctl(s.pipe, {"status"});
+  e2e::process ctl = start(s.pipe, {"status"});
   // The instance stays taken for 3 seconds, and until quillctl has given up.
   Sleep(3000);
-  result r = ctl.finish();
+  ran r = ctl.finish();
   other.release();
-  EXPECT_EQ(r.status, 3u);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, noServer);
   // The dial gives up 2 to 2.5 seconds after it starts (measured closely in
   // the pipe's own tests); here the process's start and exit come on top.
@@ -274,13 +146,13 @@ TEST(QuillctlWindows, BusyForThreeSecondsFailsAfterTheDeadline) {
 }
 
 TEST(QuillctlWindows, BusyForAMomentSucceeds) {
-  sim s({});
+  served s;
   occupant other(s.pipe);
-  quillctl ctl(s.pipe, {"call", "peers.list"});
+  e2e::process ctl = start(s.pipe, {"call", "peers.list"});
   Sleep(800);
   other.release();
-  result r = ctl.finish();
-  EXPECT_EQ(r.status, 0u) << r.err;
+  ran r = ctl.finish();
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("{\"peers\":[")) << r.out;
 }
 

@@ -1,9 +1,8 @@
 #include "core/cmd/quillmere-sim/methods.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace sim {
 
@@ -164,16 +163,20 @@ answer fileOffer(household& h, const params& p) {
   if (!to || !path) return failure("INVALID", "to and path are required");
   device* d = findDevice(h, *to);
   if (!d || d->state == "revoked") return failure("NOT_PAIRED", "no such paired device");
-  struct stat st{};
-  if (!path->starts_with("/") || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  // The path is UTF-8 on every system; on Windows it has a drive letter.
+  std::filesystem::path file(std::u8string(path->begin(), path->end()));
+  std::error_code ec;
+  if (!file.is_absolute() || !std::filesystem::is_regular_file(file, ec))
     return failure("INVALID", "path must be an absolute path of a regular file");
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
   transfer t;
   t.id = "t-" + std::to_string(++h.lastTransfer + 10000).substr(1);
   t.peer = d->name;
   t.direction = "out";
-  t.name = path->substr(path->rfind('/') + 1);
+  std::u8string name = file.filename().u8string();
+  t.name.assign(name.begin(), name.end());
   t.state = "offered";
-  t.size = st.st_size;
+  t.size = static_cast<std::int64_t>(size);
   t.path = *path;
   h.transfers.push_back(t);
   return success(json::Object{{"transfer_id", t.id}});

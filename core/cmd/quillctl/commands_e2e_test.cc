@@ -1,6 +1,7 @@
 // Every command of quillctl run as a process against quillmere-sim, each
-// program a process of its own as a user would run them. Waits are arranged to
-// end at their first poll, so no test sleeps through the half-second pauses.
+// program a process of its own as a user would run them, on POSIX and on
+// Windows alike. Waits are arranged to end at their first poll, so no test
+// sleeps through the half-second pauses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,21 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "core/cmd/quillctl/e2e_posix.h"
+#include "core/cmd/quillctl/e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::ran;
 
-// quillmere-sim serving a socket in a scratch directory, with the built-in
-// household or one given as JSON.
+// A UTF-8 path as the file system functions take it on either system.
+fs::path osPath(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// quillmere-sim serving the scratch directory's pipe, with the built-in
+// household or one given as JSON, and the fault options given.
 class Sim : public ::testing::Test {
  protected:
-  void serve(const std::string& household = "") {
-    std::vector<std::string> args{"--pipe", dir_ + "/pipe"};
+  void serve(const std::string& household = "", const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{"--pipe", scratch_.pipe()};
+    args.insert(args.end(), options.begin(), options.end());
     if (!household.empty()) {
-      std::ofstream(dir_ + "/household.json") << household;
+      std::ofstream(osPath(dir_ + "/household.json"), std::ios::binary) << household;
       args.insert(args.end(), {"--state", dir_ + "/household.json"});
     }
     ASSERT_EQ(sim_.start(args), "");
@@ -36,13 +43,13 @@ class Sim : public ::testing::Test {
   // A file in the scratch directory.
   std::string file(const std::string& name, const std::string& content = "data") {
     std::string path = dir_ + "/" + name;
-    std::ofstream(path) << content;
+    std::ofstream(osPath(path), std::ios::binary) << content;
     return path;
   }
 
   e2e::scratch scratch_;
   std::string dir_ = scratch_.path();
-  std::vector<std::string> env_ = {"QUILLCTL_PIPE=" + dir_ + "/pipe", "TZ=UTC"};
+  std::vector<std::string> env_ = {"QUILLCTL_PIPE=" + scratch_.pipe(), "TZ=UTC"};
   e2e::sim sim_;
 };
 
@@ -197,32 +204,95 @@ TEST_F(Sim, WaitOutcomes) {
   }
 }
 
+// A path as quillctl hands it to the service: with the system's own
+// separators, inside a JSON string.
+std::string jsonPath(const std::string& path) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : path) out += c == '/' ? std::string("\\\\") : std::string(1, c);
+  return out;
+#else
+  return path;
+#endif
+}
+
 TEST_F(Sim, FileSendPaths) {
   serve(household(R"("steps":1)"));
   std::string plain = file("plain.txt");
   file("with space.txt");
   file("\u00e9t\u00e9.txt");
-  fs::create_directory(dir_ + "/sub");
-  fs::create_symlink(dir_ + "/plain.txt", dir_ + "/to-file");
-  fs::create_symlink(dir_ + "/sub", dir_ + "/to-dir");
+  fs::create_directory(osPath(dir_ + "/sub"));
 
-  ran ok = run({"--json", "file", "send", dir_ + "/with space.txt", dir_ + "/sub/../\u00e9t\u00e9.txt",
-                dir_ + "/to-file"});
+  ran ok = run({"--json", "file", "send", dir_ + "/with space.txt",
+                dir_ + "/sub/../\u00e9t\u00e9.txt"});
   EXPECT_EQ(ok.status, 0);
-  EXPECT_EQ(ok.out,
-            "{\"transfer_id\":\"t-0001\"}\n{\"transfer_id\":\"t-0002\"}\n{\"transfer_id\":\"t-0003\"}\n");
+  EXPECT_EQ(ok.out, "{\"transfer_id\":\"t-0001\"}\n{\"transfer_id\":\"t-0002\"}\n");
   ran list = run({"--json", "transfers"});
-  EXPECT_NE(list.out.find("\"path\":\"" + dir_ + "/\u00e9t\u00e9.txt\""), std::string::npos)
+  EXPECT_NE(list.out.find("\"path\":\"" + jsonPath(dir_ + "/\u00e9t\u00e9.txt") + "\""),
+            std::string::npos)
       << list.out;
 
-  ran dir = run({"file", "send", plain, dir_ + "/to-dir", plain});
+  ran dir = run({"file", "send", plain, dir_ + "/sub", plain});
   EXPECT_EQ(dir.status, 2);
-  EXPECT_EQ(dir.out, "offered " + plain + " as t-0004\n");
-  EXPECT_EQ(dir.err, "quillctl: " + dir_ + "/to-dir is not a readable file\n");
+  EXPECT_EQ(dir.out, "offered " + plain + " as t-0003\n");
+  EXPECT_EQ(dir.err, "quillctl: " + dir_ + "/sub is not a readable file\n");
 
   ran twoPeers = run({"file", "send", "--to", "nobody", plain});
   EXPECT_EQ(twoPeers.status, 4);
   EXPECT_EQ(twoPeers.err, "quillctl: no paired device matches \"nobody\"\n");
+}
+
+#ifndef _WIN32
+// Making symbolic links on Windows takes a privilege that tests cannot count
+// on.
+TEST_F(Sim, FileSendFollowsSymlinks) {
+  serve(household(R"("steps":1)"));
+  file("plain.txt");
+  fs::create_directory(dir_ + "/sub");
+  fs::create_symlink(dir_ + "/plain.txt", dir_ + "/to-file");
+  fs::create_symlink(dir_ + "/sub", dir_ + "/to-dir");
+
+  ran toFile = run({"--json", "file", "send", dir_ + "/to-file"});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.out, "{\"transfer_id\":\"t-0001\"}\n");
+
+  ran toDir = run({"file", "send", dir_ + "/to-dir"});
+  EXPECT_EQ(toDir.status, 2);
+  EXPECT_EQ(toDir.err, "quillctl: " + dir_ + "/to-dir is not a readable file\n");
+}
+#endif
+
+TEST_F(Sim, Faults) {
+  struct {
+    std::string fault;
+    int status;
+    std::string msg, code;
+  } cases[] = {
+      {"--drop", 3, "the connection to Quillmere was lost", "NO_SERVER"},
+      {"--no-newline", 3, "the connection to Quillmere was lost", "NO_SERVER"},
+      {"--garbage", 1, "unreadable reply", "INTERNAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    serve("", {c.fault});
+    ran text = run({"status"});
+    EXPECT_EQ(text.status, c.status);
+    EXPECT_EQ(text.err, "quillctl: " + c.msg + "\n");
+    ran js = run({"--json", "status"});
+    EXPECT_EQ(js.status, c.status);
+    EXPECT_EQ(js.out, "{\"error\":{\"code\":\"" + c.code + "\",\"message\":\"" + c.msg +
+                          "\"},\"ok\":false}\n");
+    sim_.stop();
+  }
+}
+
+TEST_F(Sim, LargeReplyPrintedWhole) {
+  serve("", {"--big", "16"});
+  ran r = run({"--json", "peers"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want = "{\"blob\":\"" + std::string(16 << 20, 'x') + "\"}\n";
+  EXPECT_EQ(r.out.size(), want.size());
+  EXPECT_TRUE(r.out == want);
 }
 
 TEST_F(Sim, ServiceDown) {
