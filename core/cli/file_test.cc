@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/cli/fake.h"
-#include "core/cli/file.h"
+#include "core/cli/human.h"
 
 namespace {
 
@@ -261,11 +261,12 @@ TEST_F(FileSend, ProgressLineOnATerminal) {
   for (const std::string& p : polls) h.replies.push_back(p);
   EXPECT_EQ(h.run({"file", "send", "--wait", "a.txt"}), 5);
   EXPECT_EQ(h.out.text, "offered a.txt as t1\n");
-  const std::string first = "a?[2J.txt 768B/1.5K 50%";
-  const std::string second = "a?[2J.txt 4.5K/6.0K 75%";
+  // The other device's escape sequence is shown, never sent to the terminal.
+  const std::string first = "a\\x1b[2J.txt 768B/1.5K 50%";
+  const std::string second = "a\\x1b[2J.txt 4.5K/6.0K 75%";
   EXPECT_EQ(h.err.text, first + "\r" + std::string(first.size(), ' ') + "\r" + second +
                             "\r" + std::string(second.size(), ' ') + "\r" +
-                            "quillctl: a\x1b[2J.txt failed HASH_MISMATCH\n");
+                            "quillctl: a\\x1b[2J.txt failed HASH_MISMATCH\n");
 
   // A narrow terminal: the line is cut so that it never wraps.
   clitest::harness narrow;

@@ -21,8 +21,9 @@ using clitest::ok;
 struct fdOutput : cli::Output {
   int fd;
   explicit fdOutput(int f) : fd(f) {}
-  void write(std::string_view s) override {
-    ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  std::expected<void, cli::writeError> write(std::string_view s) override {
+    EXPECT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    return {};
   }
   int terminalColumns() override { return cli::terminalColumns(fd); }
 };
