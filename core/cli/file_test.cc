@@ -161,6 +161,34 @@ TEST_F(FileSend, OfferErrorStopsTheRest) {
   EXPECT_EQ(h.err.text, "quillctl: a.txt: no such file\n");
 }
 
+// An offer answered without a transfer id cannot be waited for or answered:
+// the reply is unreadable, later paths are not offered, nothing is waited for.
+TEST_F(FileSend, OfferWithoutAnIdIsAnUnreadableReply) {
+  for (std::string reply : {R"({})", R"({"transfer_id":""})", R"({"transfer_id":7})", "null"}) {
+    SCOPED_TRACE(reply);
+    for (bool json : {false, true}) {
+      clitest::harness h;
+      h.replies = {onePeer, ok(R"({"transfer_id":"t1"})"), ok(reply),
+                   ok(R"({"transfer_id":"t3"})")};
+      std::vector<std::string> words{"file", "send", "--wait", "a.txt", "with space.txt",
+                                     "a.txt"};
+      if (json) words.insert(words.begin(), "--json");
+      EXPECT_EQ(h.run(words), 1);
+      EXPECT_EQ(h.requests.size(), 3u);  // peers.list and two offers; no listing
+      EXPECT_TRUE(h.sleeps.empty());
+      if (json) {
+        EXPECT_EQ(h.out.text,
+                  "{\"transfer_id\":\"t1\"}\n"
+                  R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})" "\n");
+        EXPECT_EQ(h.err.text, "");
+      } else {
+        EXPECT_EQ(h.out.text, "offered a.txt as t1\n");
+        EXPECT_EQ(h.err.text, "quillctl: unreadable reply\n");
+      }
+    }
+  }
+}
+
 TEST_F(FileSend, ResolutionBeforeAnyPath) {
   clitest::harness h;
   h.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"},{"device_id":"d2","state":"offline"}]})")};
