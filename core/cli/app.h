@@ -50,6 +50,10 @@ struct callError {
   std::string Error() const;
 };
 
+// The failure of a reply that cannot be read, or that lacks what the service
+// must send: INTERNAL "unreadable reply", status 1.
+inline callError unreadableReply() { return {"INTERNAL", "unreadable reply", 1}; }
+
 // The exit status for a service error code: exact, case-sensitive match on
 // NOT_PAIRED 4; HASH_MISMATCH 5; PEER_OFFLINE, NO_TAILNET 6; EXPIRED,
 // PAIRING_EXPIRED, NOT_FOUND 7; RATE_LIMITED, SEQUENCE_GAP 8; INVALID,

@@ -58,7 +58,7 @@ std::expected<std::string_view, callError> app::call(std::string_view method,
           return json::Fields{{"code", &code}, {"message", &message}};
         }}}},
       json::Mode::Strict);
-  if (!decoded) return std::unexpected(callError{"INTERNAL", "unreadable reply", 1});
+  if (!decoded) return std::unexpected(unreadableReply());
   if (ok) return result;
   int exit = exitFor(code);
   return std::unexpected(callError{std::move(code), std::move(message), exit});

@@ -38,12 +38,12 @@ class progressLine {
     line = clip(line, static_cast<std::size_t>(columns_ - 1));
     std::string s = blank();
     s += line;
-    out_.write(s);
+    (void)out_.write(s);
     shown_ = text::countChars(line);
   }
 
   void erase() {
-    if (shown_) out_.write(blank());
+    if (shown_) (void)out_.write(blank());
     shown_ = 0;
   }
 
@@ -203,7 +203,7 @@ int fileSend(app& a, std::span<const std::string> args) {
     (void)json::decode(*raw, {{"transfer_id", &transferID}}, json::Mode::Lenient);
     // Without an id the offer cannot be waited for, accepted or cancelled:
     // the service broke its side of the contract.
-    if (transferID.empty()) return a.fail(callError{"INTERNAL", "unreadable reply", 1});
+    if (transferID.empty()) return a.fail(unreadableReply());
     offered.push_back(transferID);
     if (!a.emit(*raw)) a.out("offered " + typed + " as " + text::safe(transferID) + "\n");
   }
