@@ -114,10 +114,13 @@ class handleOutput : public Output {
 
  private:
   // The last error as a writeError: a pipe whose reader has gone reports
-  // ERROR_BROKEN_PIPE, or ERROR_NO_DATA while it is being closed.
+  // ERROR_BROKEN_PIPE, ERROR_NO_DATA while it is being closed, and under
+  // Wine, for a POSIX pipe, ERROR_PIPE_NOT_CONNECTED.
   static writeError failure() {
     DWORD code = GetLastError();
-    return {code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA, systemMessage(code)};
+    return {code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ||
+                code == ERROR_PIPE_NOT_CONNECTED,
+            systemMessage(code)};
   }
 
   HANDLE h_;
