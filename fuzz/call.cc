@@ -4,7 +4,10 @@
 // sends. Whatever arrives, the run must end with an exit status of the
 // table (0 to 8), write well-formed request lines, keep standard error to
 // "quillctl: " lines, and in --json mode print only JSON lines on standard
-// output, a failure as the failure object.
+// output, a failure as the failure object. In text mode nothing it prints
+// holds a control character but the line feed (and, in the clipboard text
+// that `inbox show` prints whole, the tab and CR LF), nor a byte that is
+// not UTF-8: the service's texts cannot reach the terminal as commands.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 
 #include "core/cli/fake.h"
 #include "core/json/json.h"
+#include "core/text/text.h"
 #include "fuzz/check.h"
 
 namespace {
@@ -84,6 +88,18 @@ void checkFailureObject(std::string_view line) {
   fuzz::check(r && !ok, "failure is not the JSON failure object");
 }
 
+void checkSafe(std::string_view s, bool block) {
+  for (std::size_t i = 0; i < s.size();) {
+    text::rune r = text::decode(s, i);
+    fuzz::check(r.valid, "a byte that is not UTF-8 in text mode");
+    bool control = r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0);
+    bool kept = r.cp == '\n' ||
+                (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
+    fuzz::check(!control || kept, "a control character in text mode");
+    i += r.len;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::check(!out.empty(), "failure reported nowhere");
       checkFailureObject(out.back());
     }
-  } else if (status != 0) {
-    fuzz::check(!h.err.text.empty() || status == 6, "failure without a message");
+  } else {
+    if (status != 0) fuzz::check(!h.err.text.empty() || status == 6, "failure without a message");
+    checkSafe(h.out.text, args[0] == "inbox" && args[1] == "show");
+    checkSafe(h.err.text, false);
   }
   return 0;
 }

@@ -1,43 +1,43 @@
 // The command-line front end of quillctl: the environment a run gets (Env),
 // the per-run state every handler works on (app), the control-channel client
-// (app::call), the error model (callError, exitFor, app::fail) and the
-// reporters the handlers share (emit, simple, usage).
+// (app::call), the error model (callError, exitFor, app::fail), the reporters
+// the handlers share (emit, simple, usage) and the shape of a command
+// (command; the table itself is in commands.h).
 //
-// A handler is an operation of app that returns the process exit status. It
-// talks to the service only through call(), and hands every error it does not
-// handle itself to fail(), returning fail's status:
+// A handler gets the per-run state and the words after its command word, and
+// returns the process exit status. It talks to the service only through
+// call(), and hands every error it does not handle itself to fail(),
+// returning fail's status:
 //
-//   int app::transfers() {
-//     auto raw = call("transfers.list", json::Object{{"limit", 50}});
-//     if (!raw) return fail(raw.error());
-//     if (emit(*raw)) return 0;
+//   int transfers(app& a, words) {
+//     auto raw = a.call("transfers.list", json::Object{{"limit", 50}});
+//     if (!raw) return a.fail(raw.error());
+//     if (a.emit(*raw)) return 0;
 //     ...decode *raw with json::decode(..., json::Mode::Lenient) and print...
 //   }
 //
 // Output goes through env.Stdout / env.Stderr (out() and err() below), never
 // to the process's streams directly, so tests run whole commands in-process.
+// Text that the service or another device chose is printed through
+// text::safe in text mode; --json lines are the service's bytes.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/cli/stream.h"
 #include "core/json/json.h"
+#include "core/pipe/linereader.h"
 #include "core/pipe/pipe.h"
 #include "quillmere/version.h"
 
 namespace cli {
-
-// A failure that carries no control-channel code: a local file or stream
-// error. fail() prints its text and yields status 1.
-struct plainError {
-  std::string text;
-};
 
 // A failure with a control-channel code and the exit status it yields.
 struct callError {
@@ -51,31 +51,21 @@ struct callError {
   std::string Error() const;
 };
 
+// The failure of a reply that cannot be read, or that lacks what the service
+// must send: INTERNAL "unreadable reply", status 1.
+inline callError unreadableReply() { return {"INTERNAL", "unreadable reply", 1}; }
+
 // The exit status for a service error code: exact, case-sensitive match on
 // NOT_PAIRED 4; HASH_MISMATCH 5; PEER_OFFLINE, NO_TAILNET 6; EXPIRED,
 // PAIRING_EXPIRED, NOT_FOUND 7; RATE_LIMITED, SEQUENCE_GAP 8; INVALID,
 // METHOD_NOT_FOUND 2; anything else (the empty code included) 1.
 int exitFor(std::string_view code);
 
-// A readable byte stream (standard input).
-class Input {
- public:
-  virtual ~Input() = default;
-  // Reads at most `n` bytes into `buf`; 0 means the stream has ended.
-  virtual std::expected<std::size_t, plainError> read(char* buf,
-                                                      std::size_t n) = 0;
-};
-
-// A writable byte stream (standard output, standard error). Bytes are written
-// as they are, without translation; write errors are not reported.
-class Output {
- public:
-  virtual ~Output() = default;
-  virtual void write(std::string_view data) = 0;
-  // The width in columns of the terminal the stream writes to; 0 when it
-  // does not write to a terminal.
-  virtual int terminalColumns() { return 0; }
-};
+// Statuses of the run itself rather than of a command: standard output's
+// reader went away (what a shell reports for a tool that SIGPIPE ended), and
+// the user interrupted a wait with Ctrl-C (likewise, for SIGINT).
+inline constexpr int brokenPipeStatus = 141;
+inline constexpr int interruptedStatus = 130;
 
 using DialFunc = std::function<
     std::expected<std::unique_ptr<pipes::Conn>, pipes::Error>()>;
@@ -90,37 +80,8 @@ struct Env {
   Output* Stdout = nullptr;
   Output* Stderr = nullptr;
   DialFunc Dialer;  // opens the control channel
-  SleepFunc Sleep;  // may be empty: Run puts the real pause in its place
+  SleepFunc Sleep;  // may be empty: Run puts the real pause (interrupt.h) in its place
   NowFunc Now;      // may be empty: Run puts the steady clock in its place
-};
-
-// Reads lines from a connection through a buffer of 1 MiB, allocated once; a
-// line longer than the buffer is read whole.
-class lineReader {
- public:
-  static constexpr std::size_t bufferSize = 1 << 20;
-  explicit lineReader(pipes::Conn& conn);
-  // Reads up to and including the next line feed. The view stays valid until
-  // the next readLine. Fails when the stream ends or fails before a line feed
-  // (the bytes read so far are dropped).
-  std::expected<std::string_view, pipes::Error> readLine();
-
- private:
-  struct freeBytes {
-    void operator()(char* p) const;
-  };
-
-  // Makes room for `n` more bytes of a long line.
-  void growLong(std::size_t n);
-
-  pipes::Conn& conn_;
-  std::unique_ptr<char[]> buf_;
-  std::size_t start_ = 0, end_ = 0;  // unread bytes are buf_[start_, end_)
-  // A line longer than what the buffer holds is read straight into this
-  // storage, grown with realloc so that large lines are not copied over and
-  // over as they grow.
-  std::unique_ptr<char, freeBytes> long_;
-  std::size_t longSize_ = 0, longCap_ = 0;
 };
 
 // The per-run state, created by Run and passed to every handler.
@@ -129,9 +90,13 @@ struct app {
 
   Env env;
   bool json = false;  // --json: raw result lines, JSON failure objects
-  std::unique_ptr<pipes::Conn> conn;      // none until the first dial succeeds
-  std::unique_ptr<lineReader> reader;    // created with conn
-  std::int64_t lastID = 0;               // number of the last request sent
+  std::unique_ptr<pipes::Conn> conn;          // none until the first dial succeeds
+  std::unique_ptr<pipes::lineReader> reader;  // created with conn
+  std::int64_t lastID = 0;                    // number of the last request sent
+  // The first failed write to standard output. Later output is dropped, so
+  // what was written before stays whole, and Run reports the failure when
+  // the command returns.
+  std::optional<writeError> outFailed;
 
   // Sends one request and reads its reply. Dials on first use; later calls
   // reuse the connection. On success returns the reply's raw `result` text
@@ -143,7 +108,7 @@ struct app {
                                                   const json::Value& params);
 
   // Reports a failure and returns its exit status. A callError is printed as
-  // "quillctl: MSG" on standard error, or in JSON mode as the line
+  // "quillctl: MSG" (made safe) on standard error, or in JSON mode as the line
   // {"error":{"code":...,"message":...},"ok":false} on standard output. A
   // plainError is always "quillctl: TEXT" on standard error, status 1.
   int fail(const callError& err);
@@ -162,25 +127,23 @@ struct app {
   // standard error. Returns 2 with a message, 0 without.
   int usage(std::string_view msg);
 
-  // Command handlers. Each returns the exit status; those with `args` get the
-  // words after the command word.
-  int raw(std::span<const std::string> args);  // call METHOD [JSON]
-  int status();
-  int doctor();
-  int peers(std::span<const std::string> args);
-  int clip(std::span<const std::string> args);
-  int inbox(std::span<const std::string> args);
-  int file(std::span<const std::string> args);
-  int transfers();
-  int settings(std::span<const std::string> args);
-
-  // Helpers of the handlers that cross command files.
-  // A PEER argument to a device id (exact id, or unique name prefix).
-  std::expected<std::string, callError> resolvePeer(std::string_view query);
-
-  // Shorthands for env.Stdout->write and env.Stderr->write.
+  // Write to standard output (a failure is kept in outFailed) and standard
+  // error (a failure there has nowhere to be reported).
   void out(std::string_view s);
   void err(std::string_view s);
+};
+
+using words = std::span<const std::string>;
+
+// One command of the command line, defined in the file named after its word
+// (status.cc, file.cc, ...) and listed in commands.h: the word that selects
+// it (matched exactly, letter case included), its lines of the usage text
+// (each ending in a line feed; none for the help words) and its handler,
+// which gets the words after the command word.
+struct command {
+  std::string_view word;
+  std::string_view synopsis;
+  int (*run)(app& a, words args);
 };
 
 // The version the front end reports: the project's own.

@@ -4,133 +4,68 @@
 
 namespace {
 
-const std::string notRunning =
-    "Quillmere is not running (or the control channel is unavailable)";
-const std::string lost = "the connection to Quillmere was lost";
+const std::string okReply = "{\"ok\":true,\"result\":{\"a\": 1}}\n";
 
-// One reply (the bytes the service sends), then what `call m` shows in text
-// mode and, as a failure object, in JSON mode.
-TEST(Call, Replies) {
+TEST(Raw, SendsTheNormalisedParameters) {
   struct {
-    std::string reply;
-    int status;
-    std::string out;   // text mode: the result line on success
-    std::string msg;   // text mode: the message after "quillctl: "
-    std::string code;  // JSON mode: the failure object's code
+    std::vector<std::string> args;
+    std::string params;
   } cases[] = {
-      {"{\"ok\":true,\"result\":{\"n\":1}}\n", 0, "{\"n\":1}\n", "", ""},
-      {"{\"ok\":true,\"result\":{\"n\":1}}\r\n", 0, "{\"n\":1}\n", "", ""},
-      {"{\"OK\":true,\"Result\":[1]}\n", 0, "[1]\n", "", ""},
-      {"{\"ok\":true}\n", 0, "\n", "", ""},
-      {"{\"ok\":true,\"result\":null}\n", 0, "null\n", "", ""},
-      {"{\"ok\":true,\"result\":1,\"error\":{\"code\":\"X\"}}\n", 0, "1\n", "", ""},
-      {"{\"ok\":false,\"ok\":true,\"result\":2}\n", 0, "2\n", "", ""},
-      {"{\"id\":\"9\",\"extra\":[{}],\"ok\":true,\"result\":\"\xff\"}\n", 0,
-       "\"\xff\"\n", "", ""},
-      {"{\"o_k\":true,\"re-sult\":1}\n", 1, "", "", ""},
-      {"{\"ok\":false}\n", 1, "", "", ""},
-      {"{\"ok\":false,\"error\":{\"code\":\"not_paired\",\"message\":\"m\"}}\n", 1, "", "m", "not_paired"},
-      {"{\"ok\":false,\"error\":{\"code\":\"NOT_PAIRED\",\"message\":\"pair first\"}}\n", 4, "", "pair first", "NOT_PAIRED"},
-      {"{\"ok\":false,\"error\":{\"code\":\"RATE_LIMITED\",\"message\":\"<slow> & down\"}}\n", 8, "", "<slow> & down", "RATE_LIMITED"},
-      {"{\"ok\":false,\"error\":{\"code\":\"NO_SERVER\",\"message\":\"x\"}}\n", 1, "", "x", "NO_SERVER"},
-      {"not json\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":true} {}\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":\"true\"}\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":false,\"error\":[]}\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":false,\"error\":{\"code\":7}}\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"[true]\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":true,\"result\":{\"a\":}}\n", 1, "", "unreadable reply", "INTERNAL"},
-      {"{\"ok\":true}", 3, "", lost, "NO_SERVER"},  // no line feed
-      {"", 3, "", lost, "NO_SERVER"},               // closed without a reply
+      {{"peers.list"}, "{}"},
+      {{"m", "[1, 2.50]"}, "[1,2.5]"},
+      {{"m", R"({"b": 1, "a": 2})"}, R"({"a":2,"b":1})"},
+      {{"m", R"({"a": 1, "a": "<&>"})"}, R"({"a":"\u003c\u0026\u003e"})"},
+      {{"m", "null"}, "null"},
+      {{"m", " 1e21 "}, "1e+21"},
+      {{"m", "0.0000001"}, "1e-7"},
+      {{"m", "9007199254740993"}, "9007199254740992"},
+      {{"m", "[123456789012345678901, 1e-6, 1e-7, -0, 5e-324]"},
+       "[123456789012345680000,0.000001,1e-7,-0,5e-324]"},
+      {{"m", "1.7976931348623157e308"}, "1.7976931348623157e+308"},
+      {{"", "\"x\""}, "\"x\""},  // an empty method is sent as it is
   };
   for (const auto& c : cases) {
-    clitest::harness text;
-    text.replies = {c.reply};
-    EXPECT_EQ(text.run({"call", "m"}), c.status) << c.reply;
-    EXPECT_EQ(text.out.text, c.out) << c.reply;
-    EXPECT_EQ(text.err.text, c.status ? "quillctl: " + c.msg + "\n" : "") << c.reply;
-
-    clitest::harness js;
-    js.replies = {c.reply};
-    EXPECT_EQ(js.run({"--json", "call", "m"}), c.status) << c.reply;
-    EXPECT_EQ(js.err.text, "") << c.reply;
-    if (c.status) {
-      EXPECT_EQ(js.out.text, json::write(json::Object{
-                                 {"error", json::Object{{"code", c.code}, {"message", c.msg}}},
-                                 {"ok", false}}) + "\n")
-          << c.reply;
-    }
+    clitest::harness h;
+    h.replies = {okReply};
+    std::vector<std::string> args{"call"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_EQ(h.run(args), 0) << testing::PrintToString(c.args);
+    ASSERT_EQ(h.requests.size(), 1u);
+    EXPECT_EQ(h.requests[0], "{\"id\":\"1\",\"method\":" + json::write(c.args[0]) +
+                                 ",\"params\":" + c.params + "}\n");
+    EXPECT_EQ(h.out.text, "{\"a\": 1}\n");  // the result exactly as sent
   }
 }
 
-TEST(Call, ServiceNotRunning) {
-  clitest::harness h;
-  h.serverDown = true;
-  EXPECT_EQ(h.run({"call", "status"}), 3);
-  EXPECT_EQ(h.err.text, "quillctl: " + notRunning + "\n");
-  EXPECT_EQ(h.out.text, "");
-}
-
-TEST(Call, OneConnectionRisingIds) {
-  clitest::harness h;
-  h.replies = {"{\"ok\":true,\"result\":1}\n{\"ok\":false,\"error\":{}}\n{\"ok\":true,\"result\":3}\n"};
-  cli::app a(h.env());
-  EXPECT_EQ(*a.call("peers.list", json::Object{}), "1");
-  EXPECT_FALSE(a.call("clip.send", json::Object{{"text", "hi"}, {"to", json::Array{"d1"}}}));
-  EXPECT_EQ(*a.call("x", nullptr), "3");
-  EXPECT_EQ(h.dials, 1);
-  EXPECT_EQ(h.requests,
-            (std::vector<std::string>{
-                R"({"id":"1","method":"peers.list","params":{}})" "\n",
-                R"({"id":"2","method":"clip.send","params":{"text":"hi","to":["d1"]}})" "\n",
-                R"({"id":"3","method":"x","params":null})" "\n"}));
-}
-
-TEST(Call, FailedDialUsesNoNumberAndIsRetried) {
-  clitest::harness h;
-  h.serverDown = true;
-  cli::app a(h.env());
-  auto first = a.call("status", json::Object{});
-  ASSERT_FALSE(first);
-  EXPECT_EQ(first.error().Code, "NO_SERVER");
-  EXPECT_EQ(first.error().Exit, 3);
-  EXPECT_EQ(a.lastID, 0);
-  EXPECT_EQ(a.conn, nullptr);
-
-  h.serverDown = false;
-  h.replies = {"{\"ok\":true}\n"};
-  ASSERT_TRUE(a.call("status", json::Object{}));
-  EXPECT_EQ(h.dials, 2);
-  EXPECT_EQ(h.requests.at(0), R"({"id":"1","method":"status","params":{}})" "\n");
-}
-
-TEST(Call, BrokenConnectionStaysBroken) {
-  clitest::harness h;
-  h.writesFail = true;
-  cli::app a(h.env());
-  for (int i = 1; i <= 2; i++) {
-    auto r = a.call("status", json::Object{});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().Msg, lost);
-    EXPECT_EQ(a.lastID, i);  // a request that failed after the dial used its number
+TEST(Raw, UsageErrorsNeverContactTheService) {
+  struct {
+    std::vector<std::string> args;
+    std::string msg;
+  } cases[] = {
+      {{"call"}, "call METHOD [JSON]"},
+      {{"call", "a", "{}", "c"}, "call METHOD [JSON]"},
+      {{"call", "m", "{"}, "the parameters are not valid JSON"},
+      {{"call", "m", ""}, "the parameters are not valid JSON"},
+      {{"call", "m", "  "}, "the parameters are not valid JSON"},
+      {{"call", "m", "{} x"}, "the parameters are not valid JSON"},
+      {{"call", "m", "1e400"}, "the parameters are not valid JSON"},
+      {{"--json", "call", "m", "[1,]"}, "the parameters are not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    clitest::harness h;
+    h.serverDown = true;
+    EXPECT_EQ(h.run(c.args), 2) << testing::PrintToString(c.args);
+    EXPECT_TRUE(h.err.text.starts_with("quillctl: " + c.msg + "\nusage: "));
+    EXPECT_EQ(h.out.text, "");
+    EXPECT_EQ(h.dials, 0);
   }
-  EXPECT_EQ(h.dials, 1);  // never re-dialled
 }
 
-TEST(Call, LinesOfAnyLengthAcrossReads) {
-  // A result larger than the reader's buffer, delivered in odd-sized pieces,
-  // followed by a second reply in the same stream.
-  std::string big(3 * cli::lineReader::bufferSize + 17, 'x');
+TEST(Raw, PrintsTheResultInJsonModeToo) {
   clitest::harness h;
-  h.chunk = 65537;
-  h.replies = {"{\"ok\":true,\"result\":\"" + big + "\"}\n", "{\"ok\":true,\"result\":2}\n"};
-  cli::app a(h.env());
-  a.json = true;
-  auto r = a.call("x", json::Object{});
-  ASSERT_TRUE(r);
-  EXPECT_EQ(*r, "\"" + big + "\"");
-  EXPECT_EQ(*a.call("y", json::Object{}), "2");
+  h.replies = {"{\"result\":[1, 2],\"ok\":true}\n"};
+  EXPECT_EQ(h.run({"--json", "call", "x"}), 0);
+  EXPECT_EQ(h.out.text, "[1, 2]\n");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the service, for one device or for whichever the service chooses.
 #include <optional>
 
-#include "core/cli/app.h"
+#include "core/cli/commands.h"
+#include "core/cli/resolve.h"
 #include "core/text/text.h"
 
 namespace cli {
@@ -40,18 +41,16 @@ bool blank(std::string_view s) {
   return true;
 }
 
-}  // namespace
-
-int app::clip(std::span<const std::string> args) {
-  if (args.empty() || args[0] != "send") return usage("clip: expected 'send'");
+int clip(app& a, words args) {
+  if (args.empty() || args[0] != "send") return a.usage("clip: expected 'send'");
 
   std::string to;
   std::optional<std::string> given;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::string& opt = args[i];
     if (opt != "--to" && opt != "--text")
-      return usage("clip send: unexpected " + opt);
-    if (i + 1 == args.size()) return usage(opt + " needs a value");
+      return a.usage("clip send: unexpected " + opt);
+    if (i + 1 == args.size()) return a.usage(opt + " needs a value");
     if (opt == "--to")
       to = args[i + 1];
     else
@@ -62,22 +61,22 @@ int app::clip(std::span<const std::string> args) {
   if (given) {
     body = std::move(*given);
   } else {
-    auto read = readInput(*env.Stdin);
-    if (!read) return fail(read.error());
+    auto read = readInput(*a.env.Stdin);
+    if (!read) return a.fail(read.error());
     body = std::move(*read);
   }
-  if (blank(body)) return usage("nothing to send");
-  if (!text::validUTF8(body)) return usage("the text is not valid UTF-8");
+  if (blank(body)) return a.usage("nothing to send");
+  if (!text::validUTF8(body)) return a.usage("the text is not valid UTF-8");
 
   json::Object params{{"text", body}};
   if (!to.empty()) {
-    auto id = resolvePeer(to);
-    if (!id) return fail(id.error());
+    auto id = resolvePeer(a, to);
+    if (!id) return a.fail(id.error());
     params["to"] = json::Array{*id};
   }
-  auto raw = call("clip.send", params);
-  if (!raw) return fail(raw.error());
-  if (emit(*raw)) return 0;
+  auto raw = a.call("clip.send", params);
+  if (!raw) return a.fail(raw.error());
+  if (a.emit(*raw)) return 0;
 
   struct receiver {
     std::string name;
@@ -90,8 +89,15 @@ int app::clip(std::span<const std::string> args) {
                      json::Mode::Lenient);
   std::vector<std::string> names;
   for (const receiver& r : sent) names.push_back(r.name);
-  out("sent to " + text::join(names, ", ") + "\n");
+  a.out("sent to " + text::safe(text::join(names, ", ")) + "\n");
   return 0;
 }
+
+}  // namespace
+
+const command clipCommand{
+    "clip",
+    "  clip send [--to PEER] [--text TEXT]     (reads stdin when --text is absent)\n",
+    clip};
 
 }  // namespace cli

@@ -14,6 +14,14 @@ std::expected<std::size_t, cli::plainError> stringInput::read(char* buf,
   return n;
 }
 
+std::expected<void, cli::writeError> stringOutput::write(std::string_view data) {
+  std::size_t fits = std::min(data.size(), room);
+  text.append(data.substr(0, fits));
+  if (room != std::string::npos) room -= fits;
+  if (fits < data.size()) return std::unexpected(full);
+  return {};
+}
+
 namespace {
 
 // The service end of the fake channel: every write is recorded, reads drain

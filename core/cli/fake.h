@@ -28,11 +28,14 @@ struct stringInput : cli::Input {
                                                    std::size_t n) override;
 };
 
-// An output stream that keeps everything written to it.
+// An output stream that keeps everything written to it, up to `room` bytes;
+// a write beyond them keeps what fits and fails with `full`.
 struct stringOutput : cli::Output {
   std::string text;
   int columns = 0;  // set to pretend the stream is a terminal this wide
-  void write(std::string_view data) override { text.append(data); }
+  std::size_t room = std::string::npos;
+  cli::writeError full{false, "No space left on device"};
+  std::expected<void, cli::writeError> write(std::string_view data) override;
   int terminalColumns() override { return columns; }
 };
 

@@ -1,29 +1,17 @@
 // The `file` command: offering files to a device (`file send`, optionally
 // waiting until the transfers end) and answering or stopping a transfer
 // (`file accept`, `file reject`, `file cancel`).
-#include "core/cli/file.h"
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 
-#include "core/cli/app.h"
+#include "core/cli/commands.h"
+#include "core/cli/human.h"
+#include "core/cli/interrupt.h"
+#include "core/cli/records.h"
+#include "core/cli/resolve.h"
 #include "core/text/text.h"
 
 namespace cli {
-
-std::string human(std::int64_t n) {
-  char buf[40];
-  if (n >= std::int64_t{1} << 30)
-    std::snprintf(buf, sizeof buf, "%.1fG", static_cast<double>(n) / (1 << 30));
-  else if (n >= 1 << 20)
-    std::snprintf(buf, sizeof buf, "%.1fM", static_cast<double>(n) / (1 << 20));
-  else if (n >= 1 << 10)
-    std::snprintf(buf, sizeof buf, "%.1fK", static_cast<double>(n) / (1 << 10));
-  else
-    std::snprintf(buf, sizeof buf, "%lldB", static_cast<long long>(n));
-  return buf;
-}
 
 namespace {
 
@@ -44,18 +32,18 @@ class progressLine {
     std::string line;
     for (const transferInfo* t : running) {
       if (!line.empty()) line += "  ";
-      line += printable(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) +
+      line += text::safe(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) +
               " " + std::to_string(percent(*t)) + "%";
     }
     line = clip(line, static_cast<std::size_t>(columns_ - 1));
     std::string s = blank();
     s += line;
-    out_.write(s);
+    (void)out_.write(s);
     shown_ = text::countChars(line);
   }
 
   void erase() {
-    if (shown_) out_.write(blank());
+    if (shown_) (void)out_.write(blank());
     shown_ = 0;
   }
 
@@ -68,21 +56,6 @@ class progressLine {
     if (t.Size <= 0) return 0;
     return static_cast<int>(100.0 * static_cast<double>(t.Offset) /
                             static_cast<double>(t.Size));
-  }
-
-  // A file name comes from the other device: its control characters must
-  // not reach the terminal as commands.
-  static std::string printable(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-      text::rune r = text::decode(s, i);
-      if (!r.valid || r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0))
-        out += '?';
-      else
-        out.append(s.substr(i, r.len));
-      i += r.len;
-    }
-    return out;
   }
 
   // The first `n` characters of `s`, so the line never wraps.
@@ -102,10 +75,12 @@ class progressLine {
 // 25 hours. Only the last poll decides the status: 0 when every transfer is
 // done; 7 for one rejected or cancelled and 5 for one failed with a hash
 // mismatch, the later in offer order winning between those two; otherwise 1
-// for one that failed or expired, and 1 when time runs out.
+// for one that failed or expired, and 1 when time runs out. Ctrl-C ends the
+// wait (status 130) but not the transfers.
 int waitTransfers(app& a, const std::vector<std::string>& ids) {
   const std::int64_t deadline = a.env.Now() + waitAtMost;
   progressLine bar(*a.env.Stderr, !a.json);
+  interruptWatch interrupt;
   for (;;) {
     if (a.env.Now() >= deadline) {
       bar.erase();
@@ -135,11 +110,12 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
       if (t.State == "done") continue;
       if (t.State == "rejected" || t.State == "cancelled") {
         bar.erase();
-        a.err("quillctl: " + t.Name + " was " + t.State + "\n");
+        a.err("quillctl: " + text::safe(t.Name) + " was " + t.State + "\n");
         outcome = 7;
       } else if (t.State == "failed" || t.State == "expired") {
         bar.erase();
-        a.err("quillctl: " + t.Name + " " + t.State + " " + t.Error + "\n");
+        a.err("quillctl: " + text::safe(t.Name) + " " + t.State + " " + text::safe(t.Error) +
+              "\n");
         if (t.Error == "HASH_MISMATCH")
           outcome = 5;
         else if (outcome == 0)
@@ -155,6 +131,13 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
     }
     bar.draw(moving);
     a.env.Sleep(pollEvery);
+    if (interrupt.interrupted()) {
+      bar.erase();
+      a.err(
+          "quillctl: interrupted; the transfers go on in the service "
+          "(quillctl transfers shows them)\n");
+      return interruptedStatus;
+    }
   }
 }
 
@@ -201,7 +184,7 @@ int fileSend(app& a, std::span<const std::string> args) {
   }
   if (paths.empty()) return a.usage("file send needs at least one path");
 
-  auto id = a.resolvePeer(to);
+  auto id = resolvePeer(a, to);
   if (!id) return a.fail(id.error());
 
   std::vector<std::string> offered;
@@ -218,29 +201,37 @@ int fileSend(app& a, std::span<const std::string> args) {
     if (!raw) return a.fail(raw.error());
     std::string transferID;
     (void)json::decode(*raw, {{"transfer_id", &transferID}}, json::Mode::Lenient);
+    // Without an id the offer cannot be waited for, accepted or cancelled:
+    // the service broke its side of the contract.
+    if (transferID.empty()) return a.fail(unreadableReply());
     offered.push_back(transferID);
-    if (!a.emit(*raw)) a.out("offered " + typed + " as " + transferID + "\n");
+    if (!a.emit(*raw)) a.out("offered " + typed + " as " + text::safe(transferID) + "\n");
   }
   return wait ? waitTransfers(a, offered) : 0;
 }
 
+int file(app& a, words args) {
+  if (args.empty()) return a.usage("file: expected send, accept, reject or cancel");
+  const std::string& sub = args[0];
+  if (sub == "send") return fileSend(a, args.subspan(1));
+  if (sub == "accept") {
+    if (args.size() == 1) return a.usage("file accept ID");
+    if (args.size() > 2)
+      return a.usage("file accept: unexpected " + args[2] +
+                     " (the file goes to the download folder set in Quillmere)");
+  } else if (sub == "reject" || sub == "cancel") {
+    if (args.size() != 2) return a.usage("file " + sub + " ID");
+  } else {
+    return a.usage("file: unknown subcommand " + sub);
+  }
+  return a.simple("file." + sub, json::Object{{"transfer_id", args[1]}}, sub + "ed");
+}
+
 }  // namespace
 
-int app::file(std::span<const std::string> args) {
-  if (args.empty()) return usage("file: expected send, accept, reject or cancel");
-  const std::string& sub = args[0];
-  if (sub == "send") return fileSend(*this, args.subspan(1));
-  if (sub == "accept") {
-    if (args.size() == 1) return usage("file accept ID");
-    if (args.size() > 2)
-      return usage("file accept: unexpected " + args[2] +
-                   " (the file goes to the download folder set in Quillmere)");
-  } else if (sub == "reject" || sub == "cancel") {
-    if (args.size() != 2) return usage("file " + sub + " ID");
-  } else {
-    return usage("file: unknown subcommand " + sub);
-  }
-  return simple("file." + sub, json::Object{{"transfer_id", args[1]}}, sub + "ed");
-}
+const command fileCommand{"file",
+                          "  file send [--to PEER] [--wait] PATH...\n"
+                          "  file accept ID | file reject ID | file cancel ID\n",
+                          file};
 
 }  // namespace cli

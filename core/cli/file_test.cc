@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/cli/fake.h"
-#include "core/cli/file.h"
+#include "core/cli/human.h"
 
 namespace {
 
@@ -161,6 +161,34 @@ TEST_F(FileSend, OfferErrorStopsTheRest) {
   EXPECT_EQ(h.err.text, "quillctl: a.txt: no such file\n");
 }
 
+// An offer answered without a transfer id cannot be waited for or answered:
+// the reply is unreadable, later paths are not offered, nothing is waited for.
+TEST_F(FileSend, OfferWithoutAnIdIsAnUnreadableReply) {
+  for (std::string reply : {R"({})", R"({"transfer_id":""})", R"({"transfer_id":7})", "null"}) {
+    SCOPED_TRACE(reply);
+    for (bool json : {false, true}) {
+      clitest::harness h;
+      h.replies = {onePeer, ok(R"({"transfer_id":"t1"})"), ok(reply),
+                   ok(R"({"transfer_id":"t3"})")};
+      std::vector<std::string> words{"file", "send", "--wait", "a.txt", "with space.txt",
+                                     "a.txt"};
+      if (json) words.insert(words.begin(), "--json");
+      EXPECT_EQ(h.run(words), 1);
+      EXPECT_EQ(h.requests.size(), 3u);  // peers.list and two offers; no listing
+      EXPECT_TRUE(h.sleeps.empty());
+      if (json) {
+        EXPECT_EQ(h.out.text,
+                  "{\"transfer_id\":\"t1\"}\n"
+                  R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})" "\n");
+        EXPECT_EQ(h.err.text, "");
+      } else {
+        EXPECT_EQ(h.out.text, "offered a.txt as t1\n");
+        EXPECT_EQ(h.err.text, "quillctl: unreadable reply\n");
+      }
+    }
+  }
+}
+
 TEST_F(FileSend, ResolutionBeforeAnyPath) {
   clitest::harness h;
   h.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"},{"device_id":"d2","state":"offline"}]})")};
@@ -261,11 +289,12 @@ TEST_F(FileSend, ProgressLineOnATerminal) {
   for (const std::string& p : polls) h.replies.push_back(p);
   EXPECT_EQ(h.run({"file", "send", "--wait", "a.txt"}), 5);
   EXPECT_EQ(h.out.text, "offered a.txt as t1\n");
-  const std::string first = "a?[2J.txt 768B/1.5K 50%";
-  const std::string second = "a?[2J.txt 4.5K/6.0K 75%";
+  // The other device's escape sequence is shown, never sent to the terminal.
+  const std::string first = "a\\x1b[2J.txt 768B/1.5K 50%";
+  const std::string second = "a\\x1b[2J.txt 4.5K/6.0K 75%";
   EXPECT_EQ(h.err.text, first + "\r" + std::string(first.size(), ' ') + "\r" + second +
                             "\r" + std::string(second.size(), ' ') + "\r" +
-                            "quillctl: a\x1b[2J.txt failed HASH_MISMATCH\n");
+                            "quillctl: a\\x1b[2J.txt failed HASH_MISMATCH\n");
 
   // A narrow terminal: the line is cut so that it never wraps.
   clitest::harness narrow;

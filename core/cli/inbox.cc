@@ -1,40 +1,12 @@
 // The `inbox list` and `inbox show` commands.
-#include "core/cli/inbox.h"
-
 #include <charconv>
 #include <ctime>
 
-#include "core/cli/app.h"
+#include "core/cli/commands.h"
+#include "core/cli/records.h"
 #include "core/text/text.h"
 
 namespace cli {
-
-json::Fields inboxFields(inboxItem& it) {
-  return {{"event_id", &it.EventID},   {"from_name", &it.FromName},
-          {"text", &it.Text},          {"sensitive", &it.Sensitive},
-          {"state", &it.State},        {"received_at", &it.ReceivedAt}};
-}
-
-std::string oneLine(std::string_view s, std::size_t n) {
-  std::string joined;
-  bool gap = false;
-  for (std::size_t i = 0; i < s.size();) {
-    text::rune r = text::decode(s, i);
-    if (r.valid && text::isWhiteSpace(r.cp)) {
-      gap = true;
-    } else {
-      if (gap && !joined.empty()) joined += ' ';
-      gap = false;
-      joined.append(s.substr(i, r.len));
-    }
-    i += r.len;
-  }
-  if (text::countChars(joined) <= n) return joined;
-  std::size_t end = 0;
-  for (std::size_t k = 0; k + 1 < n; k++) end += text::decode(joined, end).len;
-  joined.resize(end);
-  return joined + "\u2026";
-}
 
 namespace {
 
@@ -55,51 +27,54 @@ bool parseLimit(std::string_view s, std::int64_t& v) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-}  // namespace
-
-int app::inbox(std::span<const std::string> args) {
+int inbox(app& a, words args) {
   if (!args.empty() && args[0] == "show") {
-    if (args.size() != 2) return usage("inbox show EVENT_ID");
-    auto raw = call("inbox.get", json::Object{{"event_id", args[1]}});
-    if (!raw) return fail(raw.error());
-    if (emit(*raw)) return 0;
+    if (args.size() != 2) return a.usage("inbox show EVENT_ID");
+    auto raw = a.call("inbox.get", json::Object{{"event_id", args[1]}});
+    if (!raw) return a.fail(raw.error());
+    if (a.emit(*raw)) return 0;
     inboxItem it;
     (void)json::decode(*raw, inboxFields(it), json::Mode::Lenient);
     if (it.Sensitive) {
-      err("this item looks sensitive; its text is only shown in the Quillmere window\n");
+      a.err("this item looks sensitive; its text is only shown in the Quillmere window\n");
       return 0;
     }
-    out(it.Text);
-    if (!it.Text.ends_with('\n')) out("\n");
+    // The user asked to see this text: its lines and tabs are content.
+    a.out(text::safe(it.Text, text::layout::block));
+    if (!it.Text.ends_with('\n')) a.out("\n");
     return 0;
   }
   if (!args.empty() && args[0] != "list")
-    return usage("inbox: unknown subcommand " + args[0]);
+    return a.usage("inbox: unknown subcommand " + args[0]);
 
   std::int64_t limit = 20;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     if (args[i] != "--limit" || i + 1 == args.size())
-      return usage("inbox list: unexpected " + args[i]);
+      return a.usage("inbox list: unexpected " + args[i]);
     if (!parseLimit(args[i + 1], limit) || limit < 1)
-      return usage("--limit must be a positive number");
+      return a.usage("--limit must be a positive number");
   }
 
-  auto raw = call("inbox.list", json::Object{{"limit", limit}});
-  if (!raw) return fail(raw.error());
-  if (emit(*raw)) return 0;
+  auto raw = a.call("inbox.list", json::Object{{"limit", limit}});
+  if (!raw) return a.fail(raw.error());
+  if (a.emit(*raw)) return 0;
   std::vector<inboxItem> items;
   (void)json::decode(*raw, {{"items", json::list(items, inboxFields)}},
                      json::Mode::Lenient);
   if (items.empty()) {
-    out("inbox is empty\n");
+    a.out("inbox is empty\n");
     return 0;
   }
   for (const inboxItem& it : items)
-    out(localTime(it.ReceivedAt) + "  " + text::padRight(it.FromName, 12) + " " +
-        text::padRight(it.State, 9) + " " +
-        (it.Sensitive ? "(sensitive, hidden)" : oneLine(it.Text, 60)) + "  " +
-        it.EventID + "\n");
+    a.out(localTime(it.ReceivedAt) + "  " + text::padRight(text::safe(it.FromName), 12) +
+          " " + text::padRight(text::safe(it.State), 9) + " " +
+          (it.Sensitive ? "(sensitive, hidden)" : text::oneLine(it.Text, 60)) + "  " +
+          text::safe(it.EventID) + "\n");
   return 0;
 }
+
+}  // namespace
+
+const command inboxCommand{"inbox", "  inbox list [--limit N] | inbox show ID\n", inbox};
 
 }  // namespace cli

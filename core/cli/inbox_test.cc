@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "core/cli/fake.h"
-#include "core/cli/inbox.h"
+#include "core/text/text.h"
 
 namespace {
 
@@ -36,12 +36,18 @@ TEST(OneLine, Preview) {
       {sixty, sixty},
       {sixty + "y", std::string(59, 'x') + "\u2026"},
       {std::string(59, 'x') + " \n z", std::string(59, 'x') + "\u2026"},
-      {std::string(70, '\xff'), std::string(59, '\xff') + "\u2026"},
+      // Invalid bytes are escaped (4 characters each), and no escape is cut.
+      {std::string(70, '\xff'), [] {
+         std::string s;
+         for (int i = 0; i < 14; i++) s += "\\xff";
+         return s + "\u2026";
+       }()},
+      {"a\x1b[2J", "a\\x1b[2J"},
       {std::string(30, ' ') + "\u00e9" + std::string(65, 'e'),
        "\u00e9" + std::string(58, 'e') + "\u2026"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::oneLine(c.in, 60), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(text::oneLine(c.in, 60), c.out) << c.in;
 }
 
 class InboxList : public ::testing::Test {

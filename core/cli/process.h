@@ -5,7 +5,9 @@
 // The streams are unbuffered and binary: bytes pass as they are, with no
 // line-end translation, so a reply line or piped clipboard text reaches its
 // destination unchanged. On Windows, text for a console is written as UTF-16
-// so that every character shows, and a console is read the same way.
+// so that every character shows, and a console is read the same way. A
+// failed write reports the system's reason, and whether the reading end of
+// a pipe has gone (EPIPE; ERROR_BROKEN_PIPE or ERROR_NO_DATA on Windows).
 //
 //   auto args = cli::commandLine(argc, argv);
 //   cli::Env e{&cli::standardInput(), &cli::standardOutput(), ...};
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cli/app.h"
+#include "core/cli/stream.h"
 
 namespace cli {
 

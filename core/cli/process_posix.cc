@@ -33,15 +33,16 @@ class fdInput : public Input {
 class fdOutput : public Output {
  public:
   explicit fdOutput(int fd) : fd_(fd) {}
-  void write(std::string_view data) override {
+  std::expected<void, writeError> write(std::string_view data) override {
     while (!data.empty()) {
       ssize_t r = ::write(fd_, data.data(), data.size());
       if (r < 0) {
         if (errno == EINTR) continue;
-        return;
+        return std::unexpected(writeError{errno == EPIPE, std::strerror(errno)});
       }
       data.remove_prefix(static_cast<std::size_t>(r));
     }
+    return {};
   }
   int terminalColumns() override { return cli::terminalColumns(fd_); }
 

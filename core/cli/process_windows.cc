@@ -10,6 +10,21 @@ namespace cli {
 
 namespace {
 
+// The system's text for an error code, without its final period and line
+// end; the number when there is none.
+std::string systemMessage(DWORD code) {
+  wchar_t* buf = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::wstring text(buf ? buf : L"", n);
+  LocalFree(buf);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
+                           text.back() == L'.' || text.back() == L' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text::narrow(text);
+}
+
 DWORD chunk(std::size_t n) { return static_cast<DWORD>(std::min<std::size_t>(n, MAXDWORD)); }
 
 bool isConsole(HANDLE h) {
@@ -70,22 +85,25 @@ class handleOutput : public Output {
  public:
   explicit handleOutput(HANDLE h) : h_(h), console_(isConsole(h)) {}
 
-  void write(std::string_view data) override {
+  std::expected<void, writeError> write(std::string_view data) override {
     if (console_) {
       std::wstring wide = text::widen(data);
       std::wstring_view rest = wide;
       while (!rest.empty()) {
         DWORD put = 0;
-        if (!WriteConsoleW(h_, rest.data(), chunk(rest.size()), &put, nullptr)) return;
+        if (!WriteConsoleW(h_, rest.data(), chunk(rest.size()), &put, nullptr))
+          return std::unexpected(failure());
         rest.remove_prefix(put);
       }
-      return;
+      return {};
     }
     while (!data.empty()) {
       DWORD put = 0;
-      if (!WriteFile(h_, data.data(), chunk(data.size()), &put, nullptr)) return;
+      if (!WriteFile(h_, data.data(), chunk(data.size()), &put, nullptr))
+        return std::unexpected(failure());
       data.remove_prefix(put);
     }
+    return {};
   }
 
   int terminalColumns() override {
@@ -95,6 +113,16 @@ class handleOutput : public Output {
   }
 
  private:
+  // The last error as a writeError: a pipe whose reader has gone reports
+  // ERROR_BROKEN_PIPE, ERROR_NO_DATA while it is being closed, and under
+  // Wine, for a POSIX pipe, ERROR_PIPE_NOT_CONNECTED.
+  static writeError failure() {
+    DWORD code = GetLastError();
+    return {code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ||
+                code == ERROR_PIPE_NOT_CONNECTED,
+            systemMessage(code)};
+  }
+
   HANDLE h_;
   bool console_;
 };

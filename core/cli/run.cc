@@ -1,53 +1,46 @@
-// Run: the global flag scan and the dispatch of the command word.
+// Run: the global flag scan and the dispatch of the command word; the usage
+// text, printed from the command table.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "core/cli/app.h"
+#include "core/cli/commands.h"
+#include "core/cli/interrupt.h"
 #include "core/text/text.h"
 
 namespace cli {
 
 namespace {
 
-using words = std::span<const std::string>;
-
-int version(app& a, words) {
-  a.out("quillctl (core " + std::string(coreVersion) +
-        ", protocol quillmere/v1)\n");
-  return 0;
-}
-
 int help(app& a, words) { return a.usage(""); }
 
-// One row per command word, matched exactly (letter case matters).
-const struct command {
-  std::string_view word;
-  int (*run)(app&, words args);
-} commands[] = {
-    {"version", version},
-    {"status", [](app& a, words) { return a.status(); }},
-    {"peers", [](app& a, words args) { return a.peers(args); }},
-    {"clip", [](app& a, words args) { return a.clip(args); }},
-    {"file", [](app& a, words args) { return a.file(args); }},
-    {"inbox", [](app& a, words args) { return a.inbox(args); }},
-    {"transfers", [](app& a, words) { return a.transfers(); }},
-    {"settings", [](app& a, words args) { return a.settings(args); }},
-    {"doctor", [](app& a, words) { return a.doctor(); }},
-    {"call", [](app& a, words args) { return a.raw(args); }},
-    {"help", help},
-    {"-h", help},
-    {"--help", help},
+const command helpCommand{"help", "", help};
+const command dashHCommand{"-h", "", help};
+const command dashDashHelpCommand{"--help", "", help};
+
+const command* const table[] = {
+    &versionCommand,   &statusCommand,   &peersCommand, &clipCommand,
+    &fileCommand,      &inboxCommand,    &transfersCommand,
+    &settingsCommand,  &doctorCommand,   &callCommand,
+    &helpCommand,      &dashHCommand,    &dashDashHelpCommand,
 };
 
 }  // namespace
 
+std::span<const command* const> commands() { return table; }
+
+int app::usage(std::string_view msg) {
+  if (!msg.empty()) err("quillctl: " + std::string(msg) + "\n");
+  std::string text = "usage: quillctl [--json] <command>\n";
+  for (const command* c : commands()) text += c->synopsis;
+  text += "PEER is a device id, or a device name (a unique prefix is enough).\n";
+  err(text);
+  return msg.empty() ? 0 : 2;
+}
+
 int Run(const Env& env, std::span<const std::string> args) {
   app a(env);
-  if (!a.env.Sleep)
-    a.env.Sleep = [](std::int64_t nanos) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
-    };
+  if (!a.env.Sleep) a.env.Sleep = pauseFor;
   if (!a.env.Now)
     a.env.Now = [] {
       return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -67,11 +60,18 @@ int Run(const Env& env, std::span<const std::string> args) {
   }
 
   std::string_view word = args[i];
-  auto c = std::ranges::find(commands, word, &command::word);
-  int status = c != std::end(commands)
-                   ? c->run(a, args.subspan(i + 1))
-                   : a.usage("unknown command " + text::quote(word));
+  auto c = std::ranges::find(commands(), word, &command::word);
+  int status = c != commands().end() ? (*c)->run(a, args.subspan(i + 1))
+                                     : a.usage("unknown command " + text::quote(word));
   if (a.conn) (void)a.conn->close();
+  // Whatever the command made of it, output that did not arrive is the
+  // run's failure. A reader that went away wanted no more: that ends
+  // quietly, as the tools around a pipe expect.
+  if (a.outFailed) {
+    if (a.outFailed->brokenPipe) return brokenPipeStatus;
+    a.err("quillctl: write error: " + a.outFailed->reason + "\n");
+    return 1;
+  }
   return status;
 }
 

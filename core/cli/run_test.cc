@@ -84,4 +84,49 @@ TEST(Run, GlobalJsonFlagOnlyBeforeTheCommand) {
             "\n");
 }
 
+// A failed write to standard output ends the run with status 1 and one
+// message, whatever the command made of it; what was written before stays
+// whole, and nothing more is written after it.
+TEST(Run, WriteErrorOnStandardOutput) {
+  const std::string peers = clitest::ok(
+      R"({"peers":[{"device_id":"d1","name":"a","state":"s"},{"device_id":"d2","name":"b","state":"s"}]})");
+  const std::string firstLine = "a                             s           queued 0   d1\n";
+  struct {
+    std::vector<std::string> words;
+    std::string reply;
+    std::size_t room;
+    std::string out;
+  } cases[] = {
+      {{"version"}, "", 0, ""},
+      {{"peers"}, peers, firstLine.size(), firstLine},
+      {{"peers"}, peers, firstLine.size() + 5, firstLine + "b    "},
+      {{"--json", "peers"}, peers, 0, ""},
+      // The failure object itself could not be written: the status says so.
+      {{"--json", "status"}, clitest::failed("NOT_PAIRED", "pair first"), 0, ""},
+      {{"call", "m"}, clitest::ok("[1]"), 2, "[1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    clitest::harness h;
+    h.replies = {c.reply};
+    h.out.room = c.room;
+    EXPECT_EQ(h.run(c.words), 1);
+    EXPECT_EQ(h.out.text, c.out);
+    EXPECT_EQ(h.err.text, "quillctl: write error: No space left on device\n");
+  }
+}
+
+// A reader that went away (`quillctl peers | head -1`) ends the run quietly
+// with 141, as a shell reports a tool that SIGPIPE ended.
+TEST(Run, BrokenPipeOnStandardOutputEndsQuietly) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"version"}, {"peers"}}) {
+    clitest::harness h;
+    h.replies = {clitest::ok(R"({"peers":[{"device_id":"d1"},{"device_id":"d2"}]})")};
+    h.out.room = 3;
+    h.out.full = {true, "Broken pipe"};
+    EXPECT_EQ(h.run(words), 141);
+    EXPECT_EQ(h.err.text, "");
+  }
+}
+
 }  // namespace

@@ -1,17 +1,20 @@
 // The `settings get [KEY]` command: one setting's value, or every setting.
 #include <map>
 
-#include "core/cli/app.h"
+#include "core/cli/commands.h"
+#include "core/text/text.h"
 
 namespace cli {
 
-int app::settings(std::span<const std::string> args) {
-  if (args.empty() || args[0] != "get") return usage("settings: expected 'get [KEY]'");
+namespace {
+
+int settings(app& a, words args) {
+  if (args.empty() || args[0] != "get") return a.usage("settings: expected 'get [KEY]'");
   json::Object params;
   if (args.size() > 1) params["key"] = args[1];
-  auto raw = call("settings.get", params);
-  if (!raw) return fail(raw.error());
-  if (emit(*raw)) return 0;
+  auto raw = a.call("settings.get", params);
+  if (!raw) return a.fail(raw.error());
+  if (a.emit(*raw)) return 0;
 
   std::string key, value;
   std::map<std::string, std::string> all;  // std::string orders names by bytes
@@ -19,11 +22,15 @@ int app::settings(std::span<const std::string> args) {
                      json::Mode::Lenient);
   // The reply decides: a key in it means one value, whatever was asked.
   if (!key.empty()) {
-    out(value + "\n");
+    a.out(text::safe(value) + "\n");
     return 0;
   }
-  for (const auto& [name, v] : all) out(name + " = " + v + "\n");
+  for (const auto& [name, v] : all) a.out(text::safe(name) + " = " + text::safe(v) + "\n");
   return 0;
 }
+
+}  // namespace
+
+const command settingsCommand{"settings", "  settings get [KEY]\n", settings};
 
 }  // namespace cli

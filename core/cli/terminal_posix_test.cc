@@ -1,6 +1,7 @@
 // The progress line of `file send --wait` on a real pseudo-terminal, with the
 // service and the pauses faked in-process.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,8 +22,9 @@ using clitest::ok;
 struct fdOutput : cli::Output {
   int fd;
   explicit fdOutput(int f) : fd(f) {}
-  void write(std::string_view s) override {
-    ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  std::expected<void, cli::writeError> write(std::string_view s) override {
+    EXPECT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    return {};
   }
   int terminalColumns() override { return cli::terminalColumns(fd); }
 };
@@ -124,6 +126,44 @@ TEST_F(Progress, NoneOnAPipe) {
   EXPECT_EQ(read(fds[0], &c, 1), -1);  // nothing was written
   close(fds[0]);
   close(fds[1]);
+}
+
+// Ctrl-C during the pause: the handler only raises the flag, and the wait
+// loop ends the line, says where the transfers are and ends with 130, in
+// JSON mode too. Afterwards SIGINT is handled as before the wait.
+TEST_F(Progress, InterruptEndsTheLineCleanly) {
+  const std::string said =
+      "quillctl: interrupted; the transfers go on in the service "
+      "(quillctl transfers shows them)\n";
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "text");
+    pty term(80);
+    fdOutput err(term.slave);
+    clitest::harness h;
+    h.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"}]})"),
+                 ok(R"({"transfer_id":"t1"})"), transfers("sending", 768),
+                 transfers("sending", 1024)};
+    cli::Env env = h.env();
+    env.Stderr = &err;
+    int pauses = 0;
+    env.Sleep = [&](std::int64_t) {
+      pauses++;
+      raise(SIGINT);
+    };
+    std::vector<std::string> words{"file", "send", "--wait", path_};
+    if (json) words.insert(words.begin(), "--json");
+    EXPECT_EQ(cli::Run(env, words), 130);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(h.requests.size(), 3u);  // no poll after the interrupt
+    const std::string line = "a.txt 768B/1.5K 50%";
+    EXPECT_EQ(term.screen(),
+              json ? said : line + "\r" + std::string(line.size(), ' ') + "\r" + said);
+  }
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace

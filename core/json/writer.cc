@@ -59,24 +59,49 @@ void writeDouble(std::string& out, double d) {
     out += "null";
     return;
   }
+  // The shortest digits that read back as `d`, laid out as ECMAScript's
+  // Number::toString does: the decimal point moved into the digits, or
+  // zeros after them, while the magnitude is 1e-6 or more and below 1e21;
+  // one digit before the point and an exponent otherwise. Fixed notation
+  // from to_chars would not do: for large integers it prints every digit of
+  // the double (123456789012345683968) instead of the shortest form
+  // (123456789012345680000).
   char buf[64];
-  double mag = std::fabs(d);
-  bool plain = mag == 0 || (mag >= 1e-6 && mag < 1e21);
-  auto res = std::to_chars(buf, buf + sizeof buf, d,
-                           plain ? std::chars_format::fixed
-                                 : std::chars_format::scientific);
+  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
   std::string_view s(buf, res.ptr - buf);
-  if (plain) {
-    out += s;
-    return;
+  if (s[0] == '-') {
+    out += '-';
+    s.remove_prefix(1);
   }
-  // to_chars pads the exponent to two digits ("1.5e-07"); the short form
-  // drops the padding.
   std::size_t e = s.find('e');
-  out += s.substr(0, e + 2);
-  std::string_view digits = s.substr(e + 2);
-  while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-  out += digits;
+  std::string digits(s.substr(0, e));
+  if (digits.size() > 1) digits.erase(1, 1);  // the point after the first digit
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exp);
+  int k = static_cast<int>(digits.size());
+  int n = exp + 1;  // digits before the decimal point
+  if (d == 0) {
+    out += '0';
+  } else if (k <= n && n <= 21) {
+    out += digits;
+    out.append(n - k, '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, n);
+    out += '.';
+    out.append(digits, n);
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(-n, '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += exp < 0 ? "e-" : "e+";
+    out += std::to_string(exp < 0 ? -exp : exp);
+  }
 }
 
 namespace {

@@ -79,6 +79,36 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
+std::string oneLine(std::string_view s, std::size_t n) {
+  std::string joined;
+  bool gap = false;
+  for (std::size_t i = 0; i < s.size();) {
+    rune r = decode(s, i);
+    if (r.valid && isWhiteSpace(r.cp)) {
+      gap = true;
+    } else {
+      if (gap && !joined.empty()) joined += ' ';
+      gap = false;
+      joined.append(s.substr(i, r.len));
+    }
+    i += r.len;
+  }
+  std::string shown = safe(joined);
+  if (countChars(shown) <= n) return shown;
+  // Cut character by character of the text, so that no escape is cut in two.
+  std::string cut;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < joined.size();) {
+    std::size_t len = decode(joined, i).len;
+    std::string piece = safe(joined.substr(i, len));
+    used += countChars(piece);
+    if (used + 1 > n) break;
+    cut += piece;
+    i += len;
+  }
+  return cut + "\u2026";
+}
+
 bool isWhiteSpace(char32_t cp) {
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:

@@ -1,7 +1,8 @@
 // Small Unicode and UTF-8 helpers shared by the command-line front end:
 // decoding UTF-8 one character at a time, counting characters for field
-// widths, the quoted form of a text for messages, the White_Space set, and
-// simple lower-casing and case-insensitive comparison.
+// widths, the quoted form of a text for messages, the safe form of text that
+// the service or another device chose, the one-line preview, the White_Space
+// set, and simple lower-casing and case-insensitive comparison.
 //
 // Every function accepts arbitrary bytes. A byte that is not part of valid
 // UTF-8 (a stray continuation byte, a truncated or overlong sequence, an
@@ -50,6 +51,26 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // below 0x20, for 0x7F and for each invalid byte; \uNNNN or \UNNNNNNNN for any
 // other non-printable character. Hex digits are lower case.
 std::string quote(std::string_view s);
+
+// How much of its layout a text keeps in its safe form.
+enum class layout {
+  line,   // a field of a table or a message: every control character escaped
+  block,  // a text shown whole: line feeds, CR LF line ends and tabs kept
+};
+
+// `s` made harmless for a terminal: control characters (C0, tab and line
+// feed included, DEL and C1) and invalid bytes become the escapes of the
+// quoted form (\t, \x1b, \u009b, \xff), everything else stands unchanged.
+// Quotes and backslashes are not escaped: the form is for showing a text
+// that the service or another device chose, which no one has to read back.
+// Field widths are counted on the result.
+std::string safe(std::string_view s, layout l = layout::line);
+
+// The preview of `s` on one line: runs of White_Space become single blanks,
+// leading and trailing ones go, the rest is made safe (layout::line). When
+// more than `n` characters remain, the first n-1 are kept and "…" added: n
+// in all, or fewer when that would cut an escape in two.
+std::string oneLine(std::string_view s, std::size_t n);
 
 // The Unicode White_Space property (a fixed set of 25 characters).
 bool isWhiteSpace(char32_t cp);

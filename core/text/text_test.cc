@@ -27,6 +27,28 @@ TEST(Quote, Table) {
   for (const auto& c : cases) EXPECT_EQ(text::quote(c.in), c.want) << c.in;
 }
 
+TEST(Safe, Table) {
+  struct {
+    std::string in, line, block;
+  } cases[] = {
+      {"plain caf\xC3\xA9 \"q\" \\", "plain caf\xC3\xA9 \"q\" \\", "plain caf\xC3\xA9 \"q\" \\"},
+      {"\x1b]0;t\x07", R"(\x1b]0;t\a)", R"(\x1b]0;t\a)"},
+      {"\xC2\x9B" "1m", R"(\u009b1m)", R"(\u009b1m)"},      // C1 CSI
+      {"\x9B" "1m", R"(\x9b1m)", R"(\x9b1m)"},               // a lone byte
+      {"a\x7f", R"(a\x7f)", R"(a\x7f)"},                     // DEL
+      {"\xC2\x85", R"(\u0085)", R"(\u0085)"},                // NEL
+      {std::string("\0\x01", 2), R"(\x00\x01)", R"(\x00\x01)"},
+      {"a\tb\nc", R"(a\tb\nc)", "a\tb\nc"},
+      {"a\r\nb\rc", R"(a\r\nb\rc)", "a\r\nb\\rc"},    // only CR LF stays
+      {"end\r", R"(end\r)", R"(end\r)"},
+      {"\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE"},  // not controls
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::safe(c.in), c.line) << text::quote(c.in);
+    EXPECT_EQ(text::safe(c.in, text::layout::block), c.block) << text::quote(c.in);
+  }
+}
+
 TEST(Chars, CountAndPad) {
   EXPECT_EQ(text::countChars(""), 0u);
   EXPECT_EQ(text::countChars("h\xC3\xA9llo"), 5u);

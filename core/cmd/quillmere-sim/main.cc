@@ -9,10 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/cli/app.h"
 #include "core/cli/process.h"
 #include "core/cmd/quillmere-sim/methods.h"
 #include "core/cmd/quillmere-sim/stop.h"
+#include "core/pipe/linereader.h"
 #include "core/pipe/pipe.h"
 
 namespace {
@@ -67,7 +67,7 @@ bool parseOptions(const std::vector<std::string>& args, options& o) {
 // Serves one connection until the client goes away.
 void serve(pipes::Conn& conn, sim::household& h, const options& o,
            const std::string& bigResult) {
-  cli::lineReader reader(conn);
+  pipes::lineReader reader(conn);
   for (;;) {
     auto line = reader.readLine();
     if (!line) return;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  cli::standardOutput().write("listening on " + o.pipe + "\n");
+  (void)cli::standardOutput().write("listening on " + o.pipe + "\n");
   if (o.busyMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(o.busyMs));
     (*listener)->Release();

@@ -1,10 +1,17 @@
-// The reporters every handler shares: fail, emit, simple.
+// The reporters every handler shares: fail, emit, simple, and the two
+// streams they write to.
 #include "core/cli/app.h"
+#include "core/text/text.h"
 
 namespace cli {
 
-void app::out(std::string_view s) { env.Stdout->write(s); }
-void app::err(std::string_view s) { env.Stderr->write(s); }
+void app::out(std::string_view s) {
+  if (outFailed) return;
+  auto written = env.Stdout->write(s);
+  if (!written) outFailed = written.error();
+}
+
+void app::err(std::string_view s) { (void)env.Stderr->write(s); }
 
 int app::fail(const callError& e) {
   if (json) {
@@ -14,7 +21,7 @@ int app::fail(const callError& e) {
     line += '\n';
     out(line);
   } else {
-    err("quillctl: " + e.Msg + "\n");
+    err("quillctl: " + text::safe(e.Msg) + "\n");
   }
   return e.Exit;
 }
