@@ -96,8 +96,9 @@ cmake -S "$consumer" -B "$work/consumer" -G Ninja >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "consumer does not configure against the package"; }
 cmake --build "$work/consumer" >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "consumer does not build against the package"; }
-got=$("$work/consumer/headings" <<<$'# Groceries\n\n- milk\n')
-[[ $got == $'1 Groceries\nI5ZG6Y3FOJUWK4Y' ]] || fail "consumer against the package printed '$got'"
+got=$("$work/consumer/headings" <<<$'# Groceries\n\n- [ ] milk\n- [x] *eggs*\n')
+[[ $got == $'1 Groceries\nemphasis 1\nI5ZG6Y3FOJUWK4Y' ]] ||
+  fail "consumer against the package printed '$got'"
 
 $sudo dpkg -r libquillmere-dev quillctl >/dev/null
 [[ ! -e /usr/bin/quillctl && ! -e /usr/include/quillmere ]] || fail "dpkg -r left files behind"
