@@ -80,14 +80,19 @@ done
 cd "$dir"
 got=$("$wine" quillctl.exe version)
 [[ $got == "quillctl (core $version, protocol quillmere/v1)" ]] || fail "quillctl.exe version: '$got'"
-# quillmd.exe writes its standard output in text mode: line ends are CR LF.
-got=$("$wine" quillmd.exe --version | tr -d '\r')
+got=$("$wine" quillmd.exe --version)
 [[ $got == "quillmd $version" ]] || fail "quillmd.exe --version: '$got'"
 
 printf '# Groceries\n\n- [ ] milk\n- [x] eggs\n\nSee *the list*.\n' >"$work/note.md"
-got=$("$wine" quillmd.exe stats "$(winepath -w "$work/note.md" 2>/dev/null)" | tr -d '\r')
+got=$("$wine" quillmd.exe stats "$(winepath -w "$work/note.md" 2>/dev/null)")
 want='{"blocks":{"block_quote":0,"code_block":0,"document":1,"heading":1,"html_block":0,"item":2,"list":1,"paragraph":3,"table":0,"thematic_break":0,"unknown":0},"inlines":{"autolink":0,"code":0,"emph":1,"hard_break":0,"html":0,"image":0,"link":0,"soft_break":0,"strike":0,"strong":0,"text":10}}'
 [[ $got == "$want" ]] || fail "quillmd.exe stats printed '$got', want '$want'"
+# Notes pass through byte for byte: the C runtime's text mode would turn LF
+# into CR LF on the way out and CR LF into LF on the way in.
+printf '* a\n* b\n' | "$wine" quillmd.exe fmt >"$work/lf.md"
+printf -- '- a\n- b\n' | cmp -s - "$work/lf.md" || fail "quillmd.exe fmt changed LF line ends"
+printf '* a\r\n* b\r\n' | "$wine" quillmd.exe fmt >"$work/crlf.md"
+printf -- '- a\r\n- b\r\n' | cmp -s - "$work/crlf.md" || fail "quillmd.exe fmt changed CR LF line ends"
 
 pipe="\\\\.\\pipe\\quillmere-zip-test-$$"
 "$wine" quillmere-sim.exe --pipe "$pipe" >"$work/sim.out" 2>&1 &

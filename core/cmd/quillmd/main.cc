@@ -1,8 +1,7 @@
 // quillmd: the notes Markdown library from a shell.
-#include <csignal>
 #include <cstring>
 
-#include "core/cmd/quillmd/heap.h"
+#include "core/cmd/quillmd/process.h"
 #include "core/cmd/quillmd/quillmd.h"
 #include "quillmere/version.h"
 
@@ -42,12 +41,8 @@ int usage(const quillmd::io& s, const char* msg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  quillmd::prepareProcess();
   quillmd::io s{stdin, stdout, stderr};
-#ifdef SIGPIPE
-  // A reader that goes away ends the program by the signal, quietly, even
-  // when the parent left SIGPIPE ignored.
-  std::signal(SIGPIPE, SIG_DFL);
-#endif
   if (argc < 2) return usage(s, "missing command");
   if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h") ||
       !std::strcmp(argv[1], "--help"))
@@ -56,7 +51,6 @@ int main(int argc, char** argv) {
     std::fprintf(s.out, "quillmd %.*s\n", int(quill::version.size()), quill::version.data());
     return quillmd::finishOutput(s, 0);
   }
-  quillmd::askHugePages();
   for (const auto& c : commands)
     if (!std::strcmp(argv[1], c.name))
       return quillmd::finishOutput(s, c.run(std::vector<std::string>(argv + 2, argv + argc), s));

@@ -1,5 +1,6 @@
-#include "core/cmd/quillmd/heap.h"
+#include "core/cmd/quillmd/process.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,6 +11,8 @@
 #endif
 
 namespace quillmd {
+
+namespace {
 
 #if defined(__GLIBC__)
 void askHugePages() {
@@ -28,5 +31,12 @@ void askHugePages() {
 // Other C libraries have no heap pad to set; their heap stays as it is.
 void askHugePages() {}
 #endif
+
+}  // namespace
+
+void prepareProcess() {
+  std::signal(SIGPIPE, SIG_DFL);
+  askHugePages();
+}
 
 }  // namespace quillmd
