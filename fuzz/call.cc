@@ -74,17 +74,19 @@ void checkRequest(std::string_view req) {
   fuzz::check(req.ends_with('\n') && req.find('\n') == req.size() - 1, "request is not one line");
   std::string id, method;
   json::Value params;
-  auto ok = json::decode(req, {{"id", &id}, {"method", &method}, {"params", &params}}, json::Mode::Strict);
+  auto ok = json::decode(req, {{"id", &id}, {"method", &method}, {"params", &params}},
+                         json::Mode::Strict);
   fuzz::check(ok && !id.empty() && !method.empty(), "request line malformed");
 }
 
 void checkFailureObject(std::string_view line) {
   bool ok = true;
   std::string code, message;
-  auto r = json::decode(line,
-                        {{"ok", &ok},
-                         {"error", json::Record{[&] { return json::Fields{{"code", &code}, {"message", &message}}; }}}},
-                        json::Mode::Strict);
+  auto r = json::decode(
+      line, {{"ok", &ok}, {"error", json::Record{[&] {
+                             return json::Fields{{"code", &code}, {"message", &message}};
+                           }}}},
+      json::Mode::Strict);
   fuzz::check(r && !ok, "failure is not the JSON failure object");
 }
 
@@ -93,8 +95,8 @@ void checkSafe(std::string_view s, bool block) {
     text::rune r = text::decode(s, i);
     fuzz::check(r.valid, "a byte that is not UTF-8 in text mode");
     bool control = r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0);
-    bool kept = r.cp == '\n' ||
-                (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
+    bool kept =
+        r.cp == '\n' || (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
     fuzz::check(!control || kept, "a control character in text mode");
     i += r.len;
   }
@@ -113,10 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::check(status >= 0 && status <= 8, "exit status outside the table");
   for (const std::string& req : h.requests) checkRequest(req);
-  for (std::string_view l : lines(h.err.text)) fuzz::check(l.starts_with("quillctl: "), "stray text on standard error");
+  for (std::string_view l : lines(h.err.text))
+    fuzz::check(l.starts_with("quillctl: "), "stray text on standard error");
   if (jsonMode) {
     std::vector<std::string_view> out = lines(h.out.text);
-    for (std::string_view l : out) fuzz::check(l.empty() || json::parse(l).has_value(), "non-JSON line in --json mode");
+    for (std::string_view l : out)
+      fuzz::check(l.empty() || json::parse(l).has_value(), "non-JSON line in --json mode");
     if (status != 0 && h.err.text.empty()) {
       fuzz::check(!out.empty(), "failure reported nowhere");
       checkFailureObject(out.back());

@@ -9,8 +9,8 @@
 namespace fuzz {
 
 [[noreturn]] inline void broken(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "invariant broken: %s\n%.*s\n", what,
-               static_cast<int>(detail.size()), detail.data());
+  std::fprintf(stderr, "invariant broken: %s\n%.*s\n", what, static_cast<int>(detail.size()),
+               detail.data());
   std::abort();
 }
 

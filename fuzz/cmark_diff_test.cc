@@ -120,10 +120,14 @@ std::string blankLinesEmpty(std::string_view s) {
 std::string quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '"' || c == '\\') out += {'\\', c};
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '"' || c == '\\')
+      out += {'\\', c};
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -207,14 +211,15 @@ void ours(const node& n, std::string& out) {
       // paragraph on its own) are gone from cmark's.
       refDefs split = extractRefDefs(n.lines);
       std::string text = joined(split.defs.empty() ? n.lines : split.rest, "\n");
-      out += text.find('|') != text.npos ? "para(table)"
+      out += text.find('|') != text.npos   ? "para(table)"
              : text.find('`') != text.npos ? "para(code)"
                                            : "para" + quote(decoded(text));
       break;
     }
     case kindHeading:
       out += "h" + std::to_string(n.level) +
-             (n.lines[0].find('`') != std::string_view::npos ? "(code)" : quote(squeeze(decoded(n.lines[0]))));
+             (n.lines[0].find('`') != std::string_view::npos ? "(code)"
+                                                             : quote(squeeze(decoded(n.lines[0]))));
       break;
     case kindCodeBlock: {
       std::string lit;
@@ -291,7 +296,8 @@ bool hasCode(cmark_node* n) {
 bool tightUnsure(cmark_node* n) {
   for (cmark_node* c = cmark_node_first_child(n); c; c = cmark_node_next(c)) {
     cmark_node_type t = cmark_node_get_type(c);
-    if (t == CMARK_NODE_BLOCK_QUOTE || t == CMARK_NODE_THEMATIC_BREAK || tightUnsure(c)) return true;
+    if (t == CMARK_NODE_BLOCK_QUOTE || t == CMARK_NODE_THEMATIC_BREAK || tightUnsure(c))
+      return true;
   }
   return false;
 }
@@ -329,9 +335,9 @@ void theirs(cmark_node* n, std::string& out) {
     case CMARK_NODE_PARAGRAPH: {
       std::string text;
       inlineText(n, "\n", text);
-      out += text.find('|') != text.npos ? "para(table)"
+      out += text.find('|') != text.npos                 ? "para(table)"
              : hasCode(n) || text.find('`') != text.npos ? "para(code)"
-                                          : "para" + quote(trimLines(text));
+                                                         : "para" + quote(trimLines(text));
       break;
     }
     case CMARK_NODE_HEADING: {
@@ -343,7 +349,8 @@ void theirs(cmark_node* n, std::string& out) {
       break;
     }
     case CMARK_NODE_CODE_BLOCK:
-      out += "code(" + std::string(cmark_node_get_fence_info(n)) + ")" + quote(blankLinesEmpty(cmark_node_get_literal(n)));
+      out += "code(" + std::string(cmark_node_get_fence_info(n)) + ")" +
+             quote(blankLinesEmpty(cmark_node_get_literal(n)));
       break;
     case CMARK_NODE_THEMATIC_BREAK:
       out += "hr";
@@ -389,7 +396,8 @@ TEST(CmarkDiff, BlockTreesAgree) {
     if (a == b) {
       agree++;
     } else if (shown++ < 5) {
-      ADD_FAILURE() << "seed " << seed << "\ndocument " << quote(doc) << "\nours  " << a << "\ncmark " << b;
+      ADD_FAILURE() << "seed " << seed << "\ndocument " << quote(doc) << "\nours  " << a
+                    << "\ncmark " << b;
     }
   }
   std::printf("cmark differential: %d documents, %d agree\n", docs, agree);
@@ -400,12 +408,12 @@ TEST(CmarkDiff, BlockTreesAgree) {
 // document that shows it.
 TEST(CmarkDiff, MappedDifferences) {
   const char* docs[] = {
-      "Foo\nbar\n===\n",               // setext heading joined
-      "[a]: /u\n\nb\n",                // definition kept as a block
+      "Foo\nbar\n===\n",                       // setext heading joined
+      "[a]: /u\n\nb\n",                        // definition kept as a block
       "x\n| a | b |\n|---|---|\n| 1 | 2 |\n",  // table
-      "$$\nx y\n$$\n\n::: n\nz\n:::\n",  // verbatim blocks
-      "a&amp;b \\# c\n",               // no decoding
-      "<div>\n\tx  y\n</div>\n",       // HTML lines with expanded tabs
+      "$$\nx y\n$$\n\n::: n\nz\n:::\n",        // verbatim blocks
+      "a&amp;b \\# c\n",                       // no decoding
+      "<div>\n\tx  y\n</div>\n",               // HTML lines with expanded tabs
   };
   for (const char* d : docs) EXPECT_EQ(oursDump(d), cmarkDump(d)) << quote(d);
 }

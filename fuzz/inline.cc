@@ -41,8 +41,10 @@ static void checkCanon(std::string_view s, bool cell) {
   std::string least = genInline(in.nodes(), false, breakSpaces).text;
   bool trimKnown = meaningOf(spaceBreaks(least), cell) != meaningOf(finishInline(least), cell);
   if (!trimKnown)
-    fuzz::check(dumpInl(t.nodes()) == meaningOf(spaceBreaks(least), cell), "canonical text changed the meaning");
-  if (s.find('\0') == s.npos) fuzz::check(canonInline(out, cell) == out, "canonical text not stable");
+    fuzz::check(dumpInl(t.nodes()) == meaningOf(spaceBreaks(least), cell),
+                "canonical text changed the meaning");
+  if (s.find('\0') == s.npos)
+    fuzz::check(canonInline(out, cell) == out, "canonical text not stable");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

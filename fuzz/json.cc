@@ -81,7 +81,8 @@ void checkDecode(std::string_view text) {
     fuzz::check(strict == lenient, "strict and lenient decoding differ");
   }
   auto v = json::parse(text);
-  if (v && std::holds_alternative<json::Object>(v->v)) fuzz::check(le.has_value(), "lenient decoding refused an object");
+  if (v && std::holds_alternative<json::Object>(v->v))
+    fuzz::check(le.has_value(), "lenient decoding refused an object");
   if (le && !lenient.raw.empty()) {
     std::string alone = "{\"result\":" + std::string(lenient.raw) + "}";
     std::string_view again;
@@ -94,10 +95,14 @@ void checkString(std::string_view bytes) {
   std::string w;
   json::writeString(w, bytes);
   fuzz::check(text::validUTF8(w), "writer output not valid UTF-8");
-  for (char c : w) fuzz::check(static_cast<unsigned char>(c) >= 0x20 && c != '<' && c != '>' && c != '&', "bare byte in writer output");
+  for (char c : w)
+    fuzz::check(static_cast<unsigned char>(c) >= 0x20 && c != '<' && c != '>' && c != '&',
+                "bare byte in writer output");
   auto back = json::parse(w);
-  fuzz::check(back && std::holds_alternative<std::string>(back->v), "written string does not parse");
-  if (text::validUTF8(bytes)) fuzz::check(std::get<std::string>(back->v) == bytes, "string round trip");
+  fuzz::check(back && std::holds_alternative<std::string>(back->v),
+              "written string does not parse");
+  if (text::validUTF8(bytes))
+    fuzz::check(std::get<std::string>(back->v) == bytes, "string round trip");
 }
 
 }  // namespace

@@ -72,11 +72,14 @@ class grammar {
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   bool chance(int percent) { return pick(100) < percent; }
   template <class T, size_t N>
-  const T& oneOf(const T (&a)[N]) { return a[pick(N)]; }
+  const T& oneOf(const T (&a)[N]) {
+    return a[pick(N)];
+  }
 
   std::string words(int n) {
-    static const char* const w[] = {"foo", "bar", "baz", "x", "a&amp;b", "&lt;i", "\\# no", "\\- no",
-                                    "#5", "-foo", "1)x", "<span>", "\\*", "qux", "[a]", "2.", "\\>"};
+    static const char* const w[] = {"foo",    "bar",    "baz", "x",    "a&amp;b", "&lt;i",
+                                    "\\# no", "\\- no", "#5",  "-foo", "1)x",     "<span>",
+                                    "\\*",    "qux",    "[a]", "2.",   "\\>"};
     std::string s;
     for (int i = 0; i < n; i++) {
       if (i) s += ' ';
@@ -140,10 +143,13 @@ class grammar {
         out.push_back({ind + fence + (chance(50) ? " " + plain(1) : ""), false, true});
         int n = pick(4);
         for (int i = 0; i < n; i++) {
-          static const char* const c[] = {"code", "  indented", "\tx", "", "# not heading", "> not quote", "- not item"};
+          static const char* const c[] = {"code",          "  indented",  "\tx",       "",
+                                          "# not heading", "> not quote", "- not item"};
           out.push_back({indent(4) + oneOf(c), false, true});
         }
-        if (chance(85)) out.push_back({indent(3) + fence + (chance(30) ? std::string(1, fence[0]) : ""), false, true});
+        if (chance(85))
+          out.push_back(
+              {indent(3) + fence + (chance(30) ? std::string(1, fence[0]) : ""), false, true});
         break;
       }
       case 6: {  // indented code
@@ -160,24 +166,41 @@ class grammar {
       }
       case 7: {  // HTML blocks, one of each start condition
         switch (pick(7)) {
-          case 0: out.insert(out.end(), {{"<pre>"}, {"x  y"}, {"</pre>"}}); break;
-          case 1: out.insert(out.end(), {{"<!-- a"}, {""}, {"b -->"}}); break;
-          case 2: out.push_back({"<?php echo 1; ?>"}); break;
-          case 3: out.push_back({"<!DOCTYPE html>"}); break;
-          case 4: out.insert(out.end(), {{"<![CDATA["}, {"x"}, {"]]>"}}); break;
-          case 5: out.insert(out.end(), {{indent(3) + "<div>"}, {"\t" + plain(2)}, {"</div>"}}); break;
-          case 6: out.insert(out.end(), {{"<span class=\"a\">"}, {plain(1)}}); break;
+          case 0:
+            out.insert(out.end(), {{"<pre>"}, {"x  y"}, {"</pre>"}});
+            break;
+          case 1:
+            out.insert(out.end(), {{"<!-- a"}, {""}, {"b -->"}});
+            break;
+          case 2:
+            out.push_back({"<?php echo 1; ?>"});
+            break;
+          case 3:
+            out.push_back({"<!DOCTYPE html>"});
+            break;
+          case 4:
+            out.insert(out.end(), {{"<![CDATA["}, {"x"}, {"]]>"}});
+            break;
+          case 5:
+            out.insert(out.end(), {{indent(3) + "<div>"}, {"\t" + plain(2)}, {"</div>"}});
+            break;
+          case 6:
+            out.insert(out.end(), {{"<span class=\"a\">"}, {plain(1)}});
+            break;
         }
         break;
       }
       case 8: {  // link reference definitions, then words, or a blank line outside containers
-        static const char* const d[] = {"[foo]: /url", "[bar]: <x y> 'title'", "[x]:\n/u", "[q]: /u\n\"t\""};
+        static const char* const d[] = {"[foo]: /url", "[bar]: <x y> 'title'", "[x]:\n/u",
+                                        "[q]: /u\n\"t\""};
         std::string_view def = oneOf(d);
         size_t nl = def.find('\n');
         out.push_back({std::string(def.substr(0, nl))});
         if (nl != def.npos) out.push_back({std::string(def.substr(nl + 1))});
-        if (depth == 0 && chance(40)) blank(out);
-        else out.push_back({plain(1 + pick(3))});
+        if (depth == 0 && chance(40))
+          blank(out);
+        else
+          out.push_back({plain(1 + pick(3))});
         break;
       }
       case 9: {  // table, ended by a blank line
@@ -191,19 +214,29 @@ class grammar {
       }
       case 10: {  // verbatim blocks, each followed by a blank line
         switch (pick(4)) {
-          case 0: out.insert(out.end(), {{"$$", false, true}, {plain(2), false, true}, {"$$", false, true}}); break;
-          case 1: out.push_back({"$$ x + y $$", false, true}); break;
-          case 2: out.insert(out.end(), {{"::: note", false, true}, {plain(2), false, true}, {":::", false, true}}); break;
+          case 0:
+            out.insert(out.end(),
+                       {{"$$", false, true}, {plain(2), false, true}, {"$$", false, true}});
+            break;
+          case 1:
+            out.push_back({"$$ x + y $$", false, true});
+            break;
+          case 2:
+            out.insert(out.end(),
+                       {{"::: note", false, true}, {plain(2), false, true}, {":::", false, true}});
+            break;
           case 3:  // a footnote also takes the indented lines after a blank
-            out.insert(out.end(), {{"[^1]: " + plain(2), false, true}, {"    " + plain(1), false, true},
-                                   {"", false, true}, {plain(1), false, true}});
+            out.insert(out.end(), {{"[^1]: " + plain(2), false, true},
+                                   {"    " + plain(1), false, true},
+                                   {"", false, true},
+                                   {plain(1), false, true}});
             break;
         }
         out.push_back({"", false, true});
         break;
       }
       case 11: {  // task items and text that looks like markers
-        static const char* const t[] = {"- [ ] " , "- [x] ", "* [ ]", "1. [x] "};
+        static const char* const t[] = {"- [ ] ", "- [x] ", "* [ ]", "1. [x] "};
         out.push_back({std::string(oneOf(t)) + plain(1)});
         break;
       }
@@ -216,8 +249,10 @@ class grammar {
     int n = 1 + pick(3);
     for (int i = 0; i < n; i++) {
       if (depth < 3 && chance(30)) {
-        if (chance(40)) quoteBlock(out, depth);
-        else list(out, depth);
+        if (chance(40))
+          quoteBlock(out, depth);
+        else
+          list(out, depth);
       } else {
         leaf(out, depth);
       }
@@ -247,8 +282,8 @@ class grammar {
     int start = oneOf(starts);
     int items = 1 + pick(3);
     for (int i = 0; i < items; i++) {
-      std::string marker = std::string(pick(3), ' ') +
-                           (ordered ? std::to_string(start + i) + delim : bullet);
+      std::string marker =
+          std::string(pick(3), ' ') + (ordered ? std::to_string(start + i) + delim : bullet);
       static const char* const gaps[] = {" ", " ", "  ", "   ", "    ", "     ", "\t"};
       std::vector<genLine> inner;
       blocks(inner, depth + 1);

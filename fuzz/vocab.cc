@@ -36,15 +36,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 5) {
-    case 0: checkEncoding(identity::kBase32, text); break;
-    case 1: checkEncoding(notes::kBase32, text); break;
-    case 2: checkEncoding(pairing::kBase64, text); break;
+    case 0:
+      checkEncoding(identity::kBase32, text);
+      break;
+    case 1:
+      checkEncoding(notes::kBase32, text);
+      break;
+    case 2:
+      checkEncoding(pairing::kBase64, text);
+      break;
     case 3: {
       auto a = peer::ParseAddr(text);
-      if (a) fuzz::check(peer::InTailnet(*a) == (peer::TailnetIPv4().Contains(*a) || peer::TailnetIPv6().Contains(*a)), "InTailnet");
+      if (a)
+        fuzz::check(peer::InTailnet(*a) ==
+                        (peer::TailnetIPv4().Contains(*a) || peer::TailnetIPv6().Contains(*a)),
+                    "InTailnet");
       break;
     }
-    case 4: checkPrefix(text); break;
+    case 4:
+      checkPrefix(text);
+      break;
   }
   return 0;
 }

@@ -67,8 +67,7 @@ int exitFor(std::string_view code);
 inline constexpr int brokenPipeStatus = 141;
 inline constexpr int interruptedStatus = 130;
 
-using DialFunc = std::function<
-    std::expected<std::unique_ptr<pipes::Conn>, pipes::Error>()>;
+using DialFunc = std::function<std::expected<std::unique_ptr<pipes::Conn>, pipes::Error>()>;
 // Pauses the caller for a signed count of nanoseconds.
 using SleepFunc = std::function<void(std::int64_t nanos)>;
 // The current time in nanoseconds on a clock that never goes back.
@@ -89,7 +88,7 @@ struct app {
   explicit app(Env e) : env(std::move(e)) {}
 
   Env env;
-  bool json = false;  // --json: raw result lines, JSON failure objects
+  bool json = false;                          // --json: raw result lines, JSON failure objects
   std::unique_ptr<pipes::Conn> conn;          // none until the first dial succeeds
   std::unique_ptr<pipes::lineReader> reader;  // created with conn
   std::int64_t lastID = 0;                    // number of the last request sent
@@ -120,8 +119,7 @@ struct app {
 
   // call(method, params), then the raw result in JSON mode or the line okText.
   // Returns 0, or fail's status.
-  int simple(std::string_view method, const json::Object& params,
-             std::string_view okText);
+  int simple(std::string_view method, const json::Object& params, std::string_view okText);
 
   // Writes "quillctl: MSG" (when msg is not empty) and the usage text on
   // standard error. Returns 2 with a message, 0 without.

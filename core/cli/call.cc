@@ -56,8 +56,7 @@ int raw(app& a, words args) {
 }  // namespace
 
 const command callCommand{
-    "call",
-    "  call METHOD [JSON]                      (any method the control channel allows)\n",
+    "call", "  call METHOD [JSON]                      (any method the control channel allows)\n",
     raw};
 
 }  // namespace cli

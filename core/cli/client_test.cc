@@ -4,8 +4,7 @@
 
 namespace {
 
-const std::string notRunning =
-    "Quillmere is not running (or the control channel is unavailable)";
+const std::string notRunning = "Quillmere is not running (or the control channel is unavailable)";
 const std::string lost = "the connection to Quillmere was lost";
 
 // One reply (the bytes the service sends), then what `call m` shows in text
@@ -27,14 +26,18 @@ TEST(Call, Replies) {
       {"{\"ok\":false,\"ok\":true,\"result\":2}\n", 0, "2\n", "", ""},
       // In text mode a byte that is not UTF-8 is shown as U+FFFD; --json
       // prints the service's bytes (safe_test.cc).
-      {"{\"id\":\"9\",\"extra\":[{}],\"ok\":true,\"result\":\"\xff\"}\n", 0,
-       "\"\xEF\xBF\xBD\"\n", "", ""},
+      {"{\"id\":\"9\",\"extra\":[{}],\"ok\":true,\"result\":\"\xff\"}\n", 0, "\"\xEF\xBF\xBD\"\n",
+       "", ""},
       {"{\"o_k\":true,\"re-sult\":1}\n", 1, "", "", ""},
       {"{\"ok\":false}\n", 1, "", "", ""},
-      {"{\"ok\":false,\"error\":{\"code\":\"not_paired\",\"message\":\"m\"}}\n", 1, "", "m", "not_paired"},
-      {"{\"ok\":false,\"error\":{\"code\":\"NOT_PAIRED\",\"message\":\"pair first\"}}\n", 4, "", "pair first", "NOT_PAIRED"},
-      {"{\"ok\":false,\"error\":{\"code\":\"RATE_LIMITED\",\"message\":\"<slow> & down\"}}\n", 8, "", "<slow> & down", "RATE_LIMITED"},
-      {"{\"ok\":false,\"error\":{\"code\":\"NO_SERVER\",\"message\":\"x\"}}\n", 1, "", "x", "NO_SERVER"},
+      {"{\"ok\":false,\"error\":{\"code\":\"not_paired\",\"message\":\"m\"}}\n", 1, "", "m",
+       "not_paired"},
+      {"{\"ok\":false,\"error\":{\"code\":\"NOT_PAIRED\",\"message\":\"pair first\"}}\n", 4, "",
+       "pair first", "NOT_PAIRED"},
+      {"{\"ok\":false,\"error\":{\"code\":\"RATE_LIMITED\",\"message\":\"<slow> & down\"}}\n", 8,
+       "", "<slow> & down", "RATE_LIMITED"},
+      {"{\"ok\":false,\"error\":{\"code\":\"NO_SERVER\",\"message\":\"x\"}}\n", 1, "", "x",
+       "NO_SERVER"},
       {"not json\n", 1, "", "unreadable reply", "INTERNAL"},
       {"\n", 1, "", "unreadable reply", "INTERNAL"},
       {"{\"ok\":true} {}\n", 1, "", "unreadable reply", "INTERNAL"},
@@ -58,9 +61,10 @@ TEST(Call, Replies) {
     EXPECT_EQ(js.run({"--json", "call", "m"}), c.status) << c.reply;
     EXPECT_EQ(js.err.text, "") << c.reply;
     if (c.status) {
-      EXPECT_EQ(js.out.text, json::write(json::Object{
-                                 {"error", json::Object{{"code", c.code}, {"message", c.msg}}},
-                                 {"ok", false}}) + "\n")
+      EXPECT_EQ(js.out.text,
+                json::write(json::Object{
+                    {"error", json::Object{{"code", c.code}, {"message", c.msg}}}, {"ok", false}}) +
+                    "\n")
           << c.reply;
     }
   }
@@ -76,17 +80,20 @@ TEST(Call, ServiceNotRunning) {
 
 TEST(Call, OneConnectionRisingIds) {
   clitest::harness h;
-  h.replies = {"{\"ok\":true,\"result\":1}\n{\"ok\":false,\"error\":{}}\n{\"ok\":true,\"result\":3}\n"};
+  h.replies = {
+      "{\"ok\":true,\"result\":1}\n{\"ok\":false,\"error\":{}}\n{\"ok\":true,\"result\":3}\n"};
   cli::app a(h.env());
   EXPECT_EQ(*a.call("peers.list", json::Object{}), "1");
   EXPECT_FALSE(a.call("clip.send", json::Object{{"text", "hi"}, {"to", json::Array{"d1"}}}));
   EXPECT_EQ(*a.call("x", nullptr), "3");
   EXPECT_EQ(h.dials, 1);
-  EXPECT_EQ(h.requests,
-            (std::vector<std::string>{
-                R"({"id":"1","method":"peers.list","params":{}})" "\n",
-                R"({"id":"2","method":"clip.send","params":{"text":"hi","to":["d1"]}})" "\n",
-                R"({"id":"3","method":"x","params":null})" "\n"}));
+  EXPECT_EQ(h.requests, (std::vector<std::string>{
+                            R"({"id":"1","method":"peers.list","params":{}})"
+                            "\n",
+                            R"({"id":"2","method":"clip.send","params":{"text":"hi","to":["d1"]}})"
+                            "\n",
+                            R"({"id":"3","method":"x","params":null})"
+                            "\n"}));
 }
 
 TEST(Call, FailedDialUsesNoNumberAndIsRetried) {
@@ -104,7 +111,8 @@ TEST(Call, FailedDialUsesNoNumberAndIsRetried) {
   h.replies = {"{\"ok\":true}\n"};
   ASSERT_TRUE(a.call("status", json::Object{}));
   EXPECT_EQ(h.dials, 2);
-  EXPECT_EQ(h.requests.at(0), R"({"id":"1","method":"status","params":{}})" "\n");
+  EXPECT_EQ(h.requests.at(0), R"({"id":"1","method":"status","params":{}})"
+                              "\n");
 }
 
 TEST(Call, BrokenConnectionStaysBroken) {

@@ -26,8 +26,8 @@ std::expected<std::string, plainError> readInput(Input& in) {
     n += *got;
   }
   if (n > stdinLimit)
-    return std::unexpected(plainError{
-        "the text on standard input is longer than 1 MiB; nothing was sent"});
+    return std::unexpected(
+        plainError{"the text on standard input is longer than 1 MiB; nothing was sent"});
   s.resize(n);
   return s;
 }
@@ -48,8 +48,7 @@ int clip(app& a, words args) {
   std::optional<std::string> given;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     const std::string& opt = args[i];
-    if (opt != "--to" && opt != "--text")
-      return a.usage("clip send: unexpected " + opt);
+    if (opt != "--to" && opt != "--text") return a.usage("clip send: unexpected " + opt);
     if (i + 1 == args.size()) return a.usage(opt + " needs a value");
     if (opt == "--to")
       to = args[i + 1];
@@ -83,9 +82,10 @@ int clip(app& a, words args) {
   };
   std::vector<receiver> sent;
   (void)json::decode(*raw,
-                     {{"sent", json::list(sent, [](receiver& r) {
-                         return json::Fields{{"name", &r.name}};
-                       })}},
+                     {{"sent", json::list(sent,
+                                          [](receiver& r) {
+                                            return json::Fields{{"name", &r.name}};
+                                          })}},
                      json::Mode::Lenient);
   std::vector<std::string> names;
   for (const receiver& r : sent) names.push_back(r.name);
@@ -96,8 +96,7 @@ int clip(app& a, words args) {
 }  // namespace
 
 const command clipCommand{
-    "clip",
-    "  clip send [--to PEER] [--text TEXT]     (reads stdin when --text is absent)\n",
+    "clip", "  clip send [--to PEER] [--text TEXT]     (reads stdin when --text is absent)\n",
     clip};
 
 }  // namespace cli

@@ -10,8 +10,7 @@ const std::string threeSent =
     ok(R"({"sent":[{"name":"laptop"},{"name":"phone"},{"name":"tablet"}]})");
 
 std::string request(const std::string& params, int id = 1) {
-  return R"({"id":")" + std::to_string(id) +
-         R"(","method":"clip.send","params":)" + params + "}\n";
+  return R"({"id":")" + std::to_string(id) + R"(","method":"clip.send","params":)" + params + "}\n";
 }
 
 TEST(ClipSend, SendsTextToWhomTheServiceChooses) {
@@ -30,13 +29,18 @@ TEST(ClipSend, TextSentAsGiven) {
     std::string params;
   } cases[] = {
       {"piped line end kept", {"clip", "send"}, "hi\n", R"({"text":"hi\n"})"},
-      {"later --text wins", {"clip", "send", "--text", "a", "--text", "b"}, "",
-       R"({"text":"b"})"},
+      {"later --text wins", {"clip", "send", "--text", "a", "--text", "b"}, "", R"({"text":"b"})"},
       {"value that looks like an option",
-       {"clip", "send", "--text", "--to"}, "", R"({"text":"--to"})"},
+       {"clip", "send", "--text", "--to"},
+       "",
+       R"({"text":"--to"})"},
       {"empty --to means no target",
-       {"clip", "send", "--to", "", "--text", " x "}, "", R"({"text":" x "})"},
-      {"stdin of exactly 1 MiB", {"clip", "send"}, std::string(1 << 20, 'a'),
+       {"clip", "send", "--to", "", "--text", " x "},
+       "",
+       R"({"text":" x "})"},
+      {"stdin of exactly 1 MiB",
+       {"clip", "send"},
+       std::string(1 << 20, 'a'),
        R"({"text":")" + std::string(1 << 20, 'a') + "\"}"},
   };
   for (const auto& c : cases) {
@@ -85,17 +89,15 @@ TEST(ClipSend, UsageErrorsBeforeAnyCall) {
     clitest::harness h;
     h.in.data = c.input;
     EXPECT_EQ(h.run(c.args), 2);
-    EXPECT_TRUE(h.err.text.starts_with("quillctl: " + c.message + "\nusage: "))
-        << h.err.text;
+    EXPECT_TRUE(h.err.text.starts_with("quillctl: " + c.message + "\nusage: ")) << h.err.text;
     EXPECT_EQ(h.dials, 0);
   }
 }
 
 TEST(ClipSend, ResolvesTarget) {
   clitest::harness h;
-  h.replies = {
-      ok(R"({"peers":[{"device_id":"d1","name":"Laptop","state":"connected"}]})"),
-      ok(R"({"sent":[{"name":"Laptop"}]})")};
+  h.replies = {ok(R"({"peers":[{"device_id":"d1","name":"Laptop","state":"connected"}]})"),
+               ok(R"({"sent":[{"name":"Laptop"}]})")};
   EXPECT_EQ(h.run({"clip", "send", "--to", "lap", "--text", "hello"}), 0);
   ASSERT_EQ(h.requests.size(), 2u);
   EXPECT_EQ(h.requests[1], request(R"({"text":"hello","to":["d1"]})", 2));
@@ -113,13 +115,14 @@ TEST(ClipSend, Failures) {
   limited.replies = {clitest::failed("RATE_LIMITED", "slow down")};
   EXPECT_EQ(limited.run({"--json", "clip", "send", "--text", "x"}), 8);
   EXPECT_EQ(limited.out.text,
-            R"({"error":{"code":"RATE_LIMITED","message":"slow down"},"ok":false})" "\n");
+            R"({"error":{"code":"RATE_LIMITED","message":"slow down"},"ok":false})"
+            "\n");
 
   clitest::harness json;
   json.replies = {threeSent};
   EXPECT_EQ(json.run({"--json", "clip", "send", "--text", "x"}), 0);
-  EXPECT_EQ(json.out.text,
-            R"({"sent":[{"name":"laptop"},{"name":"phone"},{"name":"tablet"}]})" "\n");
+  EXPECT_EQ(json.out.text, R"({"sent":[{"name":"laptop"},{"name":"phone"},{"name":"tablet"}]})"
+                           "\n");
 }
 
 }  // namespace

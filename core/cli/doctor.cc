@@ -50,12 +50,12 @@ int doctor(app& a, words) {
     else if (p.State == "unpaired" || p.State == "revoked")
       check("FAIL", name + ": " + p.State + " (pair again)");
     else
-      check("WARN", name + " is " + text::safe(p.State) + " (queued " +
-                        std::to_string(p.Pending) + ")");
+      check("WARN",
+            name + " is " + text::safe(p.State) + " (queued " + std::to_string(p.Pending) + ")");
   }
   if (dropped > 0)
-    check("WARN", std::to_string(dropped) +
-                      " events were dropped because the app was not reading them");
+    check("WARN",
+          std::to_string(dropped) + " events were dropped because the app was not reading them");
   return failed ? 6 : 0;
 }
 

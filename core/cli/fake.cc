@@ -5,8 +5,7 @@
 
 namespace clitest {
 
-std::expected<std::size_t, cli::plainError> stringInput::read(char* buf,
-                                                              std::size_t n) {
+std::expected<std::size_t, cli::plainError> stringInput::read(char* buf, std::size_t n) {
   if (fails) return std::unexpected(cli::plainError{"read /dev/stdin: input/output error"});
   n = std::min(n, data.size() - pos);
   std::memcpy(buf, data.data() + pos, n);
@@ -59,28 +58,27 @@ class fakeConn : public pipes::Conn {
 }  // namespace
 
 cli::Env harness::env() {
-  return cli::Env{
-      &in, &out, &err,
-      [this]() -> std::expected<std::unique_ptr<pipes::Conn>, pipes::Error> {
-        dials++;
-        if (serverDown) return std::unexpected(pipes::Error{2, "no such file"});
-        for (const std::string& r : replies) pending += r;
-        replies.clear();
-        return std::make_unique<fakeConn>(*this);
-      },
-      [this](std::int64_t nanos) {
-        sleeps.push_back(nanos);
-        clock += nanos;
-      },
-      [this] { return clock; }};
+  return cli::Env{&in,
+                  &out,
+                  &err,
+                  [this]() -> std::expected<std::unique_ptr<pipes::Conn>, pipes::Error> {
+                    dials++;
+                    if (serverDown) return std::unexpected(pipes::Error{2, "no such file"});
+                    for (const std::string& r : replies) pending += r;
+                    replies.clear();
+                    return std::make_unique<fakeConn>(*this);
+                  },
+                  [this](std::int64_t nanos) {
+                    sleeps.push_back(nanos);
+                    clock += nanos;
+                  },
+                  [this] { return clock; }};
 }
 
 int harness::run(std::initializer_list<std::string> args) {
   return run(std::vector<std::string>(args));
 }
 
-int harness::run(const std::vector<std::string>& args) {
-  return cli::Run(env(), args);
-}
+int harness::run(const std::vector<std::string>& args) { return cli::Run(env(), args); }
 
 }  // namespace clitest

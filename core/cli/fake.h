@@ -24,8 +24,7 @@ struct stringInput : cli::Input {
   std::string data;
   std::size_t pos = 0;
   bool fails = false;
-  std::expected<std::size_t, cli::plainError> read(char* buf,
-                                                   std::size_t n) override;
+  std::expected<std::size_t, cli::plainError> read(char* buf, std::size_t n) override;
 };
 
 // An output stream that keeps everything written to it, up to `room` bytes;
@@ -46,8 +45,8 @@ inline std::string ok(std::string_view result) {
 
 // A reply line that reports the service error `code` with `message`.
 inline std::string failed(std::string_view code, std::string_view message) {
-  return R"({"ok":false,"error":{"code":")" + std::string(code) +
-         R"(","message":")" + std::string(message) + "\"}}\n";
+  return R"({"ok":false,"error":{"code":")" + std::string(code) + R"(","message":")" +
+         std::string(message) + "\"}}\n";
 }
 
 // Runs Run() with fake streams and a fake service. Fill the public fields
@@ -64,11 +63,11 @@ struct harness {
   stringOutput out, err;
 
   // What happened.
-  int dials = 0;                       // dial attempts
-  std::vector<std::string> requests;   // every write on the channel, in order
-  int closes = 0;                      // closes of the channel
-  std::vector<std::int64_t> sleeps;    // durations passed to Sleep
-  std::int64_t clock = 0;              // Now; moves only by what Sleep is given
+  int dials = 0;                      // dial attempts
+  std::vector<std::string> requests;  // every write on the channel, in order
+  int closes = 0;                     // closes of the channel
+  std::vector<std::int64_t> sleeps;   // durations passed to Sleep
+  std::int64_t clock = 0;             // Now; moves only by what Sleep is given
 
   cli::Env env();
   int run(std::initializer_list<std::string> args);

@@ -15,7 +15,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::int64_t pollEvery = 500'000'000;                // ns
+constexpr std::int64_t pollEvery = 500'000'000;                   // ns
 constexpr std::int64_t waitAtMost = 25LL * 3600 * 1'000'000'000;  // ns
 
 // The live progress line of `file send --wait` when standard error is a
@@ -32,8 +32,8 @@ class progressLine {
     std::string line;
     for (const transferInfo* t : running) {
       if (!line.empty()) line += "  ";
-      line += text::safe(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) +
-              " " + std::to_string(percent(*t)) + "%";
+      line += text::safe(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) + " " +
+              std::to_string(percent(*t)) + "%";
     }
     line = clip(line, static_cast<std::size_t>(columns_ - 1));
     std::string s = blank();
@@ -48,21 +48,17 @@ class progressLine {
   }
 
  private:
-  std::string blank() const {
-    return shown_ ? "\r" + std::string(shown_, ' ') + "\r" : "";
-  }
+  std::string blank() const { return shown_ ? "\r" + std::string(shown_, ' ') + "\r" : ""; }
 
   static int percent(const transferInfo& t) {
     if (t.Size <= 0) return 0;
-    return static_cast<int>(100.0 * static_cast<double>(t.Offset) /
-                            static_cast<double>(t.Size));
+    return static_cast<int>(100.0 * static_cast<double>(t.Offset) / static_cast<double>(t.Size));
   }
 
   // The first `n` characters of `s`, so the line never wraps.
   static std::string clip(const std::string& s, std::size_t n) {
     std::size_t end = 0;
-    for (std::size_t k = 0; k < n && end < s.size(); k++)
-      end += text::decode(s, end).len;
+    for (std::size_t k = 0; k < n && end < s.size(); k++) end += text::decode(s, end).len;
     return s.substr(0, end);
   }
 
@@ -114,8 +110,7 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
         outcome = 7;
       } else if (t.State == "failed" || t.State == "expired") {
         bar.erase();
-        a.err("quillctl: " + text::safe(t.Name) + " " + t.State + " " + text::safe(t.Error) +
-              "\n");
+        a.err("quillctl: " + text::safe(t.Name) + " " + t.State + " " + text::safe(t.Error) + "\n");
         if (t.Error == "HASH_MISMATCH")
           outcome = 5;
         else if (outcome == 0)
@@ -159,8 +154,7 @@ std::expected<std::filesystem::path, plainError> absolutePath(const std::string&
   if (path.is_relative()) {
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (ec)
-      return std::unexpected(plainError{"cannot make " + p + " absolute: " + ec.message()});
+    if (ec) return std::unexpected(plainError{"cannot make " + p + " absolute: " + ec.message()});
     path = cwd / path;
   }
   path = path.lexically_normal();

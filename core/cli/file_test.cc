@@ -16,20 +16,19 @@ const std::string onePeer =
     ok(R"({"peers":[{"device_id":"d1","name":"laptop","state":"connected"}]})");
 
 std::string offerRequest(int id, const std::string& path) {
-  return R"({"id":")" + std::to_string(id) +
-         R"(","method":"file.offer","params":{"path":")" + path + R"(","to":"d1"}})" "\n";
+  return R"({"id":")" + std::to_string(id) + R"(","method":"file.offer","params":{"path":")" +
+         path +
+         R"(","to":"d1"}})"
+         "\n";
 }
 
-std::string transfers(const std::string& list) {
-  return ok(R"({"transfers":[)" + list + "]}");
-}
+std::string transfers(const std::string& list) { return ok(R"({"transfers":[)" + list + "]}"); }
 
-std::string transfer(const std::string& id, const std::string& name,
-                     const std::string& state, const std::string& error = "",
-                     int offset = 0, int size = 0) {
-  return R"({"transfer_id":")" + id + R"(","name":")" + name + R"(","state":")" +
-         state + R"(","error":")" + error + R"(","offset":)" +
-         std::to_string(offset) + R"(,"size":)" + std::to_string(size) + "}";
+std::string transfer(const std::string& id, const std::string& name, const std::string& state,
+                     const std::string& error = "", int offset = 0, int size = 0) {
+  return R"({"transfer_id":")" + id + R"(","name":")" + name + R"(","state":")" + state +
+         R"(","error":")" + error + R"(","offset":)" + std::to_string(offset) + R"(,"size":)" +
+         std::to_string(size) + "}";
 }
 
 TEST(Human, Table) {
@@ -37,10 +36,18 @@ TEST(Human, Table) {
     std::int64_t n;
     std::string out;
   } cases[] = {
-      {0, "0B"},           {1023, "1023B"},       {1024, "1.0K"},
-      {1280, "1.2K"},      {1536, "1.5K"},        {1792, "1.8K"},
-      {1048575, "1024.0K"}, {1048576, "1.0M"},    {5368709120, "5.0G"},
-      {-5, "-5B"},         {-5000, "-5000B"},     {3 * 1048576 + 1048576 / 4, "3.2M"},
+      {0, "0B"},
+      {1023, "1023B"},
+      {1024, "1.0K"},
+      {1280, "1.2K"},
+      {1536, "1.5K"},
+      {1792, "1.8K"},
+      {1048575, "1024.0K"},
+      {1048576, "1.0M"},
+      {5368709120, "5.0G"},
+      {-5, "-5B"},
+      {-5000, "-5000B"},
+      {3 * 1048576 + 1048576 / 4, "3.2M"},
       {INT64_MAX, "8589934592.0G"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::human(c.n), c.out) << c.n;
@@ -53,15 +60,22 @@ TEST(File, Dispatch) {
     std::string text;  // the acknowledgement, or the usage message
     std::string request;
   } cases[] = {
-      {{"file", "accept", "t1"}, 0, "accepted",
+      {{"file", "accept", "t1"},
+       0,
+       "accepted",
        R"({"id":"1","method":"file.accept","params":{"transfer_id":"t1"}})"},
-      {{"file", "reject", "t1"}, 0, "rejected",
+      {{"file", "reject", "t1"},
+       0,
+       "rejected",
        R"({"id":"1","method":"file.reject","params":{"transfer_id":"t1"}})"},
-      {{"file", "cancel", "t1"}, 0, "canceled",
+      {{"file", "cancel", "t1"},
+       0,
+       "canceled",
        R"({"id":"1","method":"file.cancel","params":{"transfer_id":"t1"}})"},
       {{"file"}, 2, "file: expected send, accept, reject or cancel", ""},
       {{"file", "accept"}, 2, "file accept ID", ""},
-      {{"file", "accept", "t1", "Downloads", "x"}, 2,
+      {{"file", "accept", "t1", "Downloads", "x"},
+       2,
        "file accept: unexpected Downloads (the file goes to the download folder set in Quillmere)",
        ""},
       {{"file", "reject"}, 2, "file reject ID", ""},
@@ -113,28 +127,33 @@ class FileSend : public ::testing::Test {
 
 TEST_F(FileSend, OffersAbsoluteCleanPathsEchoedAsTyped) {
   clitest::harness h;
-  h.replies = {onePeer, ok(R"({"transfer_id":"t1"})"), ok(R"({"transfer_id":"t2"})"),
-               ok(R"({"transfer_id":"t3"})"), ok(R"({"transfer_id":"t4"})"),
+  h.replies = {onePeer,
+               ok(R"({"transfer_id":"t1"})"),
+               ok(R"({"transfer_id":"t2"})"),
+               ok(R"({"transfer_id":"t3"})"),
+               ok(R"({"transfer_id":"t4"})"),
                ok(R"({"transfer_id":"t5"})")};
   EXPECT_EQ(h.run({"file", "send", "a.txt", "--to", "lap", "./sub/../with space.txt",
                    dir_ + "//\u00e9t\u00e9.txt", "link-to-file", "link-to-dir/../a.txt"}),
             0);
-  EXPECT_EQ(h.requests,
-            (std::vector<std::string>{
-                R"({"id":"1","method":"peers.list","params":{}})" "\n",
-                offerRequest(2, dir_ + "/a.txt"),
-                offerRequest(3, dir_ + "/with space.txt"),
-                offerRequest(4, dir_ + "/\u00e9t\u00e9.txt"),
-                offerRequest(5, dir_ + "/link-to-file"),
-                // Cleaning is lexical: ".." drops the link's name, not its target's.
-                offerRequest(6, dir_ + "/a.txt"),
-            }));
+  EXPECT_EQ(h.requests, (std::vector<std::string>{
+                            R"({"id":"1","method":"peers.list","params":{}})"
+                            "\n",
+                            offerRequest(2, dir_ + "/a.txt"),
+                            offerRequest(3, dir_ + "/with space.txt"),
+                            offerRequest(4, dir_ + "/\u00e9t\u00e9.txt"),
+                            offerRequest(5, dir_ + "/link-to-file"),
+                            // Cleaning is lexical: ".." drops the link's name, not its target's.
+                            offerRequest(6, dir_ + "/a.txt"),
+                        }));
   EXPECT_EQ(h.out.text,
             "offered a.txt as t1\n"
             "offered ./sub/../with space.txt as t2\n"
-            "offered " + dir_ + "//\u00e9t\u00e9.txt as t3\n"
-            "offered link-to-file as t4\n"
-            "offered link-to-dir/../a.txt as t5\n");
+            "offered " +
+                dir_ +
+                "//\u00e9t\u00e9.txt as t3\n"
+                "offered link-to-file as t4\n"
+                "offered link-to-dir/../a.txt as t5\n");
   EXPECT_EQ(h.err.text, "");
 }
 
@@ -170,8 +189,7 @@ TEST_F(FileSend, OfferWithoutAnIdIsAnUnreadableReply) {
       clitest::harness h;
       h.replies = {onePeer, ok(R"({"transfer_id":"t1"})"), ok(reply),
                    ok(R"({"transfer_id":"t3"})")};
-      std::vector<std::string> words{"file", "send", "--wait", "a.txt", "with space.txt",
-                                     "a.txt"};
+      std::vector<std::string> words{"file", "send", "--wait", "a.txt", "with space.txt", "a.txt"};
       if (json) words.insert(words.begin(), "--json");
       EXPECT_EQ(h.run(words), 1);
       EXPECT_EQ(h.requests.size(), 3u);  // peers.list and two offers; no listing
@@ -179,7 +197,8 @@ TEST_F(FileSend, OfferWithoutAnIdIsAnUnreadableReply) {
       if (json) {
         EXPECT_EQ(h.out.text,
                   "{\"transfer_id\":\"t1\"}\n"
-                  R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})" "\n");
+                  R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})"
+                  "\n");
         EXPECT_EQ(h.err.text, "");
       } else {
         EXPECT_EQ(h.out.text, "offered a.txt as t1\n");
@@ -191,7 +210,8 @@ TEST_F(FileSend, OfferWithoutAnIdIsAnUnreadableReply) {
 
 TEST_F(FileSend, ResolutionBeforeAnyPath) {
   clitest::harness h;
-  h.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"},{"device_id":"d2","state":"offline"}]})")};
+  h.replies = {ok(
+      R"({"peers":[{"device_id":"d1","state":"connected"},{"device_id":"d2","state":"offline"}]})")};
   EXPECT_EQ(h.run({"file", "send", "missing.txt"}), 2);
   EXPECT_EQ(h.err.text, "quillctl: several devices are paired; choose one with --to\n");
 }
@@ -217,30 +237,37 @@ TEST_F(FileSend, WaitOutcomes) {
        {transfers(transfer("t1", "a.txt", "offered") + "," + transfer("t2", "b", "sending")),
         transfers(transfer("t1", "a.txt", "done") + "," + transfer("t2", "b", "sending")),
         transfers(transfer("t2", "b", "done") + "," + transfer("t1", "a.txt", "done"))},
-       0, ""},
+       0,
+       ""},
       {"rejected then hash mismatch: the later wins",
        {transfers(transfer("t1", "a.txt", "rejected") + "," +
                   transfer("t2", "b", "failed", "HASH_MISMATCH"))},
-       5, "quillctl: a.txt was rejected\nquillctl: b failed HASH_MISMATCH\n"},
+       5,
+       "quillctl: a.txt was rejected\nquillctl: b failed HASH_MISMATCH\n"},
       {"hash mismatch then cancelled: the later wins",
        {transfers(transfer("t1", "a.txt", "failed", "HASH_MISMATCH") + "," +
                   transfer("t2", "b", "cancelled"))},
-       7, "quillctl: a.txt failed HASH_MISMATCH\nquillctl: b was cancelled\n"},
+       7,
+       "quillctl: a.txt failed HASH_MISMATCH\nquillctl: b was cancelled\n"},
       {"plain failure does not override",
        {transfers(transfer("t1", "a.txt", "rejected") + "," +
                   transfer("t2", "b", "failed", "DISK_FULL"))},
-       7, "quillctl: a.txt was rejected\nquillctl: b failed DISK_FULL\n"},
+       7,
+       "quillctl: a.txt was rejected\nquillctl: b failed DISK_FULL\n"},
       {"expired with no error",
        {transfers(transfer("t1", "a.txt", "expired") + "," + transfer("t2", "b", "done"))},
-       1, "quillctl: a.txt expired \n"},
+       1,
+       "quillctl: a.txt expired \n"},
       {"bad end reported again each poll while another runs",
        {transfers(transfer("t1", "a.txt", "rejected") + "," + transfer("t2", "b", "sending")),
         transfers(transfer("t1", "a.txt", "rejected") + "," + transfer("t2", "b", "done"))},
-       7, "quillctl: a.txt was rejected\nquillctl: a.txt was rejected\n"},
+       7,
+       "quillctl: a.txt was rejected\nquillctl: a.txt was rejected\n"},
       {"later entry of a repeated id wins",
        {transfers(transfer("t1", "a.txt", "sending") + "," + transfer("t2", "b", "done") + "," +
                   transfer("t1", "a.txt", "done"))},
-       0, ""},
+       0,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,9 +276,9 @@ TEST_F(FileSend, WaitOutcomes) {
     for (const std::string& p : c.polls) h.replies.push_back(p);
     EXPECT_EQ(h.run({"file", "send", "--wait", "a.txt", "with space.txt"}), c.status);
     EXPECT_EQ(h.requests.size(), 3 + c.polls.size());
-    EXPECT_EQ(h.requests.back(),
-              R"({"id":")" + std::to_string(3 + c.polls.size()) +
-                  R"(","method":"transfers.list","params":{"limit":200}})" "\n");
+    EXPECT_EQ(h.requests.back(), R"({"id":")" + std::to_string(3 + c.polls.size()) +
+                                     R"(","method":"transfers.list","params":{"limit":200}})"
+                                     "\n");
     EXPECT_EQ(h.sleeps, std::vector<std::int64_t>(c.polls.size() - 1, 500'000'000));
     EXPECT_EQ(h.err.text, c.err);
   }
@@ -292,8 +319,8 @@ TEST_F(FileSend, ProgressLineOnATerminal) {
   // The other device's escape sequence is shown, never sent to the terminal.
   const std::string first = "a\\x1b[2J.txt 768B/1.5K 50%";
   const std::string second = "a\\x1b[2J.txt 4.5K/6.0K 75%";
-  EXPECT_EQ(h.err.text, first + "\r" + std::string(first.size(), ' ') + "\r" + second +
-                            "\r" + std::string(second.size(), ' ') + "\r" +
+  EXPECT_EQ(h.err.text, first + "\r" + std::string(first.size(), ' ') + "\r" + second + "\r" +
+                            std::string(second.size(), ' ') + "\r" +
                             "quillctl: a\\x1b[2J.txt failed HASH_MISMATCH\n");
 
   // A narrow terminal: the line is cut so that it never wraps.

@@ -44,8 +44,7 @@ int inbox(app& a, words args) {
     if (!it.Text.ends_with('\n')) a.out("\n");
     return 0;
   }
-  if (!args.empty() && args[0] != "list")
-    return a.usage("inbox: unknown subcommand " + args[0]);
+  if (!args.empty() && args[0] != "list") return a.usage("inbox: unknown subcommand " + args[0]);
 
   std::int64_t limit = 20;
   for (std::size_t i = 1; i < args.size(); i += 2) {
@@ -59,15 +58,14 @@ int inbox(app& a, words args) {
   if (!raw) return a.fail(raw.error());
   if (a.emit(*raw)) return 0;
   std::vector<inboxItem> items;
-  (void)json::decode(*raw, {{"items", json::list(items, inboxFields)}},
-                     json::Mode::Lenient);
+  (void)json::decode(*raw, {{"items", json::list(items, inboxFields)}}, json::Mode::Lenient);
   if (items.empty()) {
     a.out("inbox is empty\n");
     return 0;
   }
   for (const inboxItem& it : items)
-    a.out(localTime(it.ReceivedAt) + "  " + text::padRight(text::safe(it.FromName), 12) +
-          " " + text::padRight(text::safe(it.State), 9) + " " +
+    a.out(localTime(it.ReceivedAt) + "  " + text::padRight(text::safe(it.FromName), 12) + " " +
+          text::padRight(text::safe(it.State), 9) + " " +
           (it.Sensitive ? "(sensitive, hidden)" : text::oneLine(it.Text, 60)) + "  " +
           text::safe(it.EventID) + "\n");
   return 0;

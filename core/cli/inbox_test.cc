@@ -37,7 +37,8 @@ TEST(OneLine, Preview) {
       {sixty + "y", std::string(59, 'x') + "\u2026"},
       {std::string(59, 'x') + " \n z", std::string(59, 'x') + "\u2026"},
       // Invalid bytes are escaped (4 characters each), and no escape is cut.
-      {std::string(70, '\xff'), [] {
+      {std::string(70, '\xff'),
+       [] {
          std::string s;
          for (int i = 0; i < 14; i++) s += "\\xff";
          return s + "\u2026";
@@ -72,12 +73,13 @@ TEST_F(InboxList, Table) {
       R"("state":"delivered","received_at":0},)"
       R"({"event_id":"e3","from_name":3,"text":["x"],"sensitive":"yes"}]})")};
   EXPECT_EQ(h.run({"inbox"}), 0);
-  EXPECT_EQ(h.requests[0],
-            R"({"id":"1","method":"inbox.list","params":{"limit":20}})" "\n");
+  EXPECT_EQ(h.requests[0], R"({"id":"1","method":"inbox.list","params":{"limit":20}})"
+                           "\n");
   EXPECT_EQ(h.out.text,
             "03-08 02:35  laptop       new       hello world  e1\n"
             "01-01 05:30  Téléphone de Zoë delivered (sensitive, hidden)  e2\n"
-            "01-01 05:30" + std::string(2 + 12 + 1 + 9 + 1 + 2, ' ') + "e3\n");
+            "01-01 05:30" +
+                std::string(2 + 12 + 1 + 9 + 1 + 2, ' ') + "e3\n");
 }
 
 TEST(Inbox, Limit) {
@@ -94,8 +96,7 @@ TEST(Inbox, Limit) {
       {{"inbox", "list", "--limit", "ten"}, 2, "--limit must be a positive number"},
       {{"inbox", "list", "--limit", "+-5"}, 2, "--limit must be a positive number"},
       {{"inbox", "list", "--limit", ""}, 2, "--limit must be a positive number"},
-      {{"inbox", "list", "--limit", "9223372036854775808"}, 2,
-       "--limit must be a positive number"},
+      {{"inbox", "list", "--limit", "9223372036854775808"}, 2, "--limit must be a positive number"},
       {{"inbox", "list", "--limit"}, 2, "inbox list: unexpected --limit"},
       {{"inbox", "list", "-n", "3"}, 2, "inbox list: unexpected -n"},
       {{"inbox", "remove"}, 2, "inbox: unknown subcommand remove"},
@@ -135,8 +136,8 @@ TEST(Inbox, Show) {
     clitest::harness h;
     h.replies = {ok(c.result)};
     EXPECT_EQ(h.run({"inbox", "show", "e1"}), 0);
-    EXPECT_EQ(h.requests[0],
-              R"({"id":"1","method":"inbox.get","params":{"event_id":"e1"}})" "\n");
+    EXPECT_EQ(h.requests[0], R"({"id":"1","method":"inbox.get","params":{"event_id":"e1"}})"
+                             "\n");
     EXPECT_EQ(h.out.text, c.out);
     EXPECT_EQ(h.err.text, c.err);
   }

@@ -8,8 +8,7 @@ namespace cli {
 namespace {
 
 int peers(app& a, words args) {
-  if (!args.empty() && args[0] != "list")
-    return a.usage("peers: unknown subcommand " + args[0]);
+  if (!args.empty() && args[0] != "list") return a.usage("peers: unknown subcommand " + args[0]);
   auto l = fetchPeers(a);
   if (!l) return a.fail(l.error());
   if (a.emit(l->raw)) return 0;
@@ -18,11 +17,9 @@ int peers(app& a, words args) {
     return 0;
   }
   for (const peerInfo& p : l->peers)
-    a.out(text::padRight(text::safe(p.Name), 20) + " " +
-          text::padRight(text::safe(p.Platform), 8) + " " +
-          text::padRight(text::safe(p.State), 11) + " queued " +
-          text::padRight(std::to_string(p.Pending), 3) + " " + text::safe(p.DeviceID) +
-          "\n");
+    a.out(text::padRight(text::safe(p.Name), 20) + " " + text::padRight(text::safe(p.Platform), 8) +
+          " " + text::padRight(text::safe(p.State), 11) + " queued " +
+          text::padRight(std::to_string(p.Pending), 3) + " " + text::safe(p.DeviceID) + "\n");
   return 0;
 }
 

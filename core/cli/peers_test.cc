@@ -6,11 +6,9 @@ namespace {
 
 using clitest::ok;
 
-std::string device(const std::string& id, const std::string& name,
-                   const std::string& state) {
-  return R"({"device_id":")" + id + R"(","name":")" + name +
-         R"(","platform":"windows","state":")" + state +
-         R"(","outbox_pending":0})";
+std::string device(const std::string& id, const std::string& name, const std::string& state) {
+  return R"({"device_id":")" + id + R"(","name":")" + name + R"(","platform":"windows","state":")" +
+         state + R"(","outbox_pending":0})";
 }
 
 std::string devices(std::initializer_list<std::string> list) {
@@ -29,37 +27,28 @@ struct resolveCase {
 };
 
 TEST(ResolvePeer, Table) {
-  std::string two = devices({device("d1", "laptop", "connected"),
-                             device("d2", "Laptop-Work", "connected")});
+  std::string two =
+      devices({device("d1", "laptop", "connected"), device("d2", "Laptop-Work", "connected")});
   const resolveCase cases[] = {
       {"ambiguous prefix", two, "lap", 2,
        "quillctl: \"lap\" matches several devices; use the device id\n"},
       {"prefix ignores case", two, "LAPTOP-W", 0, "d2"},
       {"whole name is only a prefix",
-       devices({device("p1", "Phone", "connected"),
-                device("p2", "Phone 2", "connected")}),
-       "phone", 2,
-       "quillctl: \"phone\" matches several devices; use the device id\n"},
-      {"revoked device by exact id",
-       devices({device("r1", "old", "revoked")}), "r1", 0, "r1"},
-      {"revoked device by name",
-       devices({device("r1", "old", "revoked")}), "ol", 4,
+       devices({device("p1", "Phone", "connected"), device("p2", "Phone 2", "connected")}), "phone",
+       2, "quillctl: \"phone\" matches several devices; use the device id\n"},
+      {"revoked device by exact id", devices({device("r1", "old", "revoked")}), "r1", 0, "r1"},
+      {"revoked device by name", devices({device("r1", "old", "revoked")}), "ol", 4,
        "quillctl: no paired device matches \"ol\"\n"},
       {"id beats earlier name match",
-       devices({device("x1", "abc-laptop", "connected"),
-                device("x2", "desk", "connected"),
+       devices({device("x1", "abc-laptop", "connected"), device("x2", "desk", "connected"),
                 device("abc", "tablet", "connected")}),
        "abc", 0, "abc"},
-      {"id is case-sensitive",
-       devices({device("AbC", "tablet", "connected")}), "abc", 4,
+      {"id is case-sensitive", devices({device("AbC", "tablet", "connected")}), "abc", 4,
        "quillctl: no paired device matches \"abc\"\n"},
-      {"non-ASCII name lower-cased",
-       devices({device("u1", "ÉCRAN", "connected")}), "écr", 0, "u1"},
-      {"query quoted in message",
-       devices({}), "a\n\"b", 4,
+      {"non-ASCII name lower-cased", devices({device("u1", "ÉCRAN", "connected")}), "écr", 0, "u1"},
+      {"query quoted in message", devices({}), "a\n\"b", 4,
        "quillctl: no paired device matches \"a\\n\\\"b\"\n"},
-      {"result without peers", "[1,2]", "x", 4,
-       "quillctl: no paired device matches \"x\"\n"},
+      {"result without peers", "[1,2]", "x", 4, "quillctl: no paired device matches \"x\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,11 +70,10 @@ TEST(ResolvePeer, Table) {
 TEST(ResolvePeer, EmptyQuery) {
   const resolveCase cases[] = {
       {"one connected, one revoked",
-       devices({device("d1", "a", "connected"), device("d2", "b", "revoked")}),
-       "", 0, "d1"},
+       devices({device("d1", "a", "connected"), device("d2", "b", "revoked")}), "", 0, "d1"},
       {"one connected, one unpaired",
-       devices({device("d1", "a", "connected"), device("d2", "b", "unpaired")}),
-       "", 2, "quillctl: several devices are paired; choose one with --to\n"},
+       devices({device("d1", "a", "connected"), device("d2", "b", "unpaired")}), "", 2,
+       "quillctl: several devices are paired; choose one with --to\n"},
       {"only revoked", devices({device("d2", "b", "revoked")}), "", 4,
        "quillctl: no paired device\n"},
       {"none", devices({}), "", 4, "quillctl: no paired device\n"},
@@ -109,11 +97,13 @@ TEST(ResolvePeer, EmptyQuery) {
 
 TEST(Peers, Table) {
   clitest::harness h;
-  h.replies = {ok(R"({"peers":[)"
-                  R"({"device_id":"d1","name":"laptop","platform":"windows","state":"connected","outbox_pending":3},)"
-                  R"({"device_id":"d2","name":"Écran du salon de Marie","platform":"android","state":"offline","outbox_pending":1234}]})")};
+  h.replies = {ok(
+      R"({"peers":[)"
+      R"({"device_id":"d1","name":"laptop","platform":"windows","state":"connected","outbox_pending":3},)"
+      R"({"device_id":"d2","name":"Écran du salon de Marie","platform":"android","state":"offline","outbox_pending":1234}]})")};
   EXPECT_EQ(h.run({"peers"}), 0);
-  EXPECT_EQ(h.requests[0], R"({"id":"1","method":"peers.list","params":{}})" "\n");
+  EXPECT_EQ(h.requests[0], R"({"id":"1","method":"peers.list","params":{}})"
+                           "\n");
   EXPECT_EQ(h.out.text,
             "laptop               windows  connected   queued 3   d1\n"
             "Écran du salon de Marie android  offline     queued 1234 d2\n");
@@ -122,10 +112,10 @@ TEST(Peers, Table) {
 
 TEST(Peers, WrongTypesLeaveFieldsEmpty) {
   clitest::harness h;
-  h.replies = {ok(R"({"peers":[{"device_id":7,"name":"a","platform":null,"state":"connected","outbox_pending":"x"}]})")};
+  h.replies = {ok(
+      R"({"peers":[{"device_id":7,"name":"a","platform":null,"state":"connected","outbox_pending":"x"}]})")};
   EXPECT_EQ(h.run({"peers", "list", "extra", "words"}), 0);
-  EXPECT_EQ(h.out.text,
-            "a                             connected   queued 0   \n");
+  EXPECT_EQ(h.out.text, "a                             connected   queued 0   \n");
 }
 
 TEST(Peers, EmptyList) {

@@ -20,7 +20,8 @@ class fdInput : public Input {
       ssize_t r = ::read(fd_, buf, n);
       if (r >= 0) return static_cast<std::size_t>(r);
       if (errno != EINTR)
-        return std::unexpected(plainError{std::string("read standard input: ") + std::strerror(errno)});
+        return std::unexpected(
+            plainError{std::string("read standard input: ") + std::strerror(errno)});
     }
   }
 

@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -19,8 +19,8 @@ std::string systemMessage(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::wstring text(buf ? buf : L"", n);
   LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
-                           text.back() == L'.' || text.back() == L' '))
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' ||
+                           text.back() == L' '))
     text.pop_back();
   return text.empty() ? "error " + std::to_string(code) : text::narrow(text);
 }
@@ -118,8 +118,7 @@ class handleOutput : public Output {
   // Wine, for a POSIX pipe, ERROR_PIPE_NOT_CONNECTED.
   static writeError failure() {
     DWORD code = GetLastError();
-    return {code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA ||
-                code == ERROR_PIPE_NOT_CONNECTED,
+    return {code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED,
             systemMessage(code)};
   }
 

@@ -11,17 +11,15 @@ json::Fields peerFields(peerInfo& p) {
 }
 
 json::Fields inboxFields(inboxItem& it) {
-  return {{"event_id", &it.EventID},   {"from_name", &it.FromName},
-          {"text", &it.Text},          {"sensitive", &it.Sensitive},
-          {"state", &it.State},        {"received_at", &it.ReceivedAt}};
+  return {{"event_id", &it.EventID}, {"from_name", &it.FromName},
+          {"text", &it.Text},        {"sensitive", &it.Sensitive},
+          {"state", &it.State},      {"received_at", &it.ReceivedAt}};
 }
 
 json::Fields transferFields(transferInfo& t) {
-  return {{"transfer_id", &t.ID}, {"peer_name", &t.PeerName},
-          {"direction", &t.Direction}, {"name", &t.Name},
-          {"size", &t.Size}, {"state", &t.State},
-          {"offset", &t.Offset}, {"error", &t.Error},
-          {"path", &t.Path}};
+  return {{"transfer_id", &t.ID}, {"peer_name", &t.PeerName}, {"direction", &t.Direction},
+          {"name", &t.Name},      {"size", &t.Size},          {"state", &t.State},
+          {"offset", &t.Offset},  {"error", &t.Error},        {"path", &t.Path}};
 }
 
 }  // namespace cli

@@ -15,9 +15,8 @@ void app::err(std::string_view s) { (void)env.Stderr->write(s); }
 
 int app::fail(const callError& e) {
   if (json) {
-    std::string line = json::write(json::Object{
-        {"error", json::Object{{"code", e.Code}, {"message", e.Msg}}},
-        {"ok", false}});
+    std::string line = json::write(
+        json::Object{{"error", json::Object{{"code", e.Code}, {"message", e.Msg}}}, {"ok", false}});
     line += '\n';
     out(line);
   } else {
@@ -38,8 +37,7 @@ bool app::emit(std::string_view raw) {
   return true;
 }
 
-int app::simple(std::string_view method, const json::Object& params,
-                std::string_view okText) {
+int app::simple(std::string_view method, const json::Object& params, std::string_view okText) {
   auto result = call(method, params);
   if (!result) return fail(result.error());
   if (!emit(*result)) {

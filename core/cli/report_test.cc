@@ -9,19 +9,16 @@ TEST(ExitFor, Table) {
     std::string code;
     int exit;
   } cases[] = {
-      {"NOT_PAIRED", 4},   {"HASH_MISMATCH", 5},    {"PEER_OFFLINE", 6},
-      {"NO_TAILNET", 6},   {"EXPIRED", 7},          {"PAIRING_EXPIRED", 7},
-      {"NOT_FOUND", 7},    {"RATE_LIMITED", 8},     {"SEQUENCE_GAP", 8},
-      {"INVALID", 2},      {"METHOD_NOT_FOUND", 2}, {"", 1},
-      {"not_paired", 1},   {"NO_SERVER", 1},        {"INTERNAL", 1},
-      {"NOT_PAIRED ", 1},
+      {"NOT_PAIRED", 4},   {"HASH_MISMATCH", 5},   {"PEER_OFFLINE", 6},     {"NO_TAILNET", 6},
+      {"EXPIRED", 7},      {"PAIRING_EXPIRED", 7}, {"NOT_FOUND", 7},        {"RATE_LIMITED", 8},
+      {"SEQUENCE_GAP", 8}, {"INVALID", 2},         {"METHOD_NOT_FOUND", 2}, {"", 1},
+      {"not_paired", 1},   {"NO_SERVER", 1},       {"INTERNAL", 1},         {"NOT_PAIRED ", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::exitFor(c.code), c.exit) << c.code;
 }
 
 TEST(CallError, TextForm) {
-  EXPECT_EQ((cli::callError{"NOT_FOUND", "no such item", 7}).Error(),
-            "NOT_FOUND: no such item");
+  EXPECT_EQ((cli::callError{"NOT_FOUND", "no such item", 7}).Error(), "NOT_FOUND: no such item");
 }
 
 TEST(Fail, TextAndJsonForms) {
@@ -38,9 +35,10 @@ TEST(Fail, TextAndJsonForms) {
     cli::app a(h.env());
     a.json = true;
     EXPECT_EQ(a.fail(e), 4);
-    EXPECT_EQ(h.out.text,
-              R"({"error":{"code":"NOT_PAIRED","message":"no \u003cdevice\u003e \u0026 \"more\""},"ok":false})"
-              "\n");
+    EXPECT_EQ(
+        h.out.text,
+        R"({"error":{"code":"NOT_PAIRED","message":"no \u003cdevice\u003e \u0026 \"more\""},"ok":false})"
+        "\n");
     EXPECT_EQ(h.err.text, "");
   }
   for (bool json : {false, true}) {
@@ -74,8 +72,9 @@ TEST(Simple, AcknowledgesOrEmitsOrFails) {
       {false, "{\"ok\":true}\n", 0, "accepted\n", ""},
       {true, "{\"ok\":true,\"result\":{}}\n", 0, "{}\n", ""},
       {true, "{\"ok\":true}\n", 0, "\n", ""},
-      {false, "{\"ok\":false,\"error\":{\"code\":\"NOT_FOUND\",\"message\":\"unknown transfer\"}}\n",
-       7, "", "quillctl: unknown transfer\n"},
+      {false,
+       "{\"ok\":false,\"error\":{\"code\":\"NOT_FOUND\",\"message\":\"unknown transfer\"}}\n", 7,
+       "", "quillctl: unknown transfer\n"},
   };
   for (const auto& c : cases) {
     clitest::harness h;
@@ -85,8 +84,8 @@ TEST(Simple, AcknowledgesOrEmitsOrFails) {
     EXPECT_EQ(a.simple("file.accept", {{"transfer_id", "t1"}}, "accepted"), c.status);
     EXPECT_EQ(h.out.text, c.out) << c.reply;
     EXPECT_EQ(h.err.text, c.err) << c.reply;
-    EXPECT_EQ(h.requests.at(0),
-              R"({"id":"1","method":"file.accept","params":{"transfer_id":"t1"}})" "\n");
+    EXPECT_EQ(h.requests.at(0), R"({"id":"1","method":"file.accept","params":{"transfer_id":"t1"}})"
+                                "\n");
   }
 }
 

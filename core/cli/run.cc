@@ -19,10 +19,9 @@ const command dashHCommand{"-h", "", help};
 const command dashDashHelpCommand{"--help", "", help};
 
 const command* const table[] = {
-    &versionCommand,   &statusCommand,   &peersCommand, &clipCommand,
-    &fileCommand,      &inboxCommand,    &transfersCommand,
-    &settingsCommand,  &doctorCommand,   &callCommand,
-    &helpCommand,      &dashHCommand,    &dashDashHelpCommand,
+    &versionCommand, &statusCommand,    &peersCommand,        &clipCommand,   &fileCommand,
+    &inboxCommand,   &transfersCommand, &settingsCommand,     &doctorCommand, &callCommand,
+    &helpCommand,    &dashHCommand,     &dashDashHelpCommand,
 };
 
 }  // namespace

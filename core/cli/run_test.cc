@@ -15,8 +15,8 @@ TEST(Run, UsageTextLayout) {
   EXPECT_TRUE(u.starts_with("usage: quillctl [--json] <command>\n  version\n"));
   EXPECT_TRUE(u.ends_with("PEER is a device id, or a device name (a unique prefix is enough).\n"));
   EXPECT_EQ(u.find('\t'), std::string::npos);
-  for (std::string remark : {"(reads stdin when --text is absent)",
-                             "(any method the control channel allows)"}) {
+  for (std::string remark :
+       {"(reads stdin when --text is absent)", "(any method the control channel allows)"}) {
     std::size_t at = u.find(remark);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(at - (u.rfind('\n', at) + 1), 42u) << remark;
@@ -79,9 +79,10 @@ TEST(Run, GlobalJsonFlagOnlyBeforeTheCommand) {
   h.serverDown = true;
   EXPECT_EQ(h.run({"call", "status", "{}", "--json"}), 2);  // a third word
   EXPECT_EQ(h.run({"--json", "call", "status"}), 3);
-  EXPECT_EQ(h.out.text,
-            R"j({"error":{"code":"NO_SERVER","message":"Quillmere is not running (or the control channel is unavailable)"},"ok":false})j"
-            "\n");
+  EXPECT_EQ(
+      h.out.text,
+      R"j({"error":{"code":"NO_SERVER","message":"Quillmere is not running (or the control channel is unavailable)"},"ok":false})j"
+      "\n");
 }
 
 // A failed write to standard output ends the run with status 1 and one

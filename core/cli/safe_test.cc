@@ -14,11 +14,14 @@ using clitest::ok;
 
 // Texts that a terminal would take as commands if printed raw.
 const std::string hostile[] = {
-    "\x1b]0;owned\x07",              // sets the window title
-    "\x1b[2J\x1b[Hclean",            // clears the screen
-    "\xc2\x9b" "31mred",             // C1 CSI
-    "\x9b" "31mred",                 // a lone byte: CSI on an 8-bit terminal
-    "del\x7f" "ete",                 // DEL
+    "\x1b]0;owned\x07",    // sets the window title
+    "\x1b[2J\x1b[Hclean",  // clears the screen
+    "\xc2\x9b"
+    "31mred",  // C1 CSI
+    "\x9b"
+    "31mred",  // a lone byte: CSI on an 8-bit terminal
+    "del\x7f"
+    "ete",                                     // DEL
     std::string("\r\x1b\x07\b\v\f\x01\0", 8),  // nothing but control characters
     "two\nlines\r\nthree\rover\ttab",
 };
@@ -48,8 +51,8 @@ std::string inJSON(std::string_view s) {
 std::string unsafe(std::string_view s, bool block) {
   for (std::size_t i = 0; i < s.size();) {
     text::rune r = text::decode(s, i);
-    bool kept = r.cp == '\n' ||
-                (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
+    bool kept =
+        r.cp == '\n' || (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
     if (!r.valid) return "invalid byte at " + std::to_string(i);
     if ((r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0)) && !kept)
       return "control character at " + std::to_string(i);
@@ -71,8 +74,8 @@ struct formatter {
 };
 
 std::string peer(const std::string& h) {
-  return R"({"device_id":"d1","name":")" + h + R"(","platform":")" + h +
-         R"(","state":")" + h + R"(","outbox_pending":1})";
+  return R"({"device_id":"d1","name":")" + h + R"(","platform":")" + h + R"(","state":")" + h +
+         R"(","outbox_pending":1})";
 }
 
 std::string transfer(const std::string& h, const std::string& state) {
@@ -93,46 +96,74 @@ class Hostile : public ::testing::Test {
 TEST_F(Hostile, EveryTextModeFormatter) {
   const std::string onePeer = ok(R"({"peers":[{"device_id":"d1","state":"connected"}]})");
   const formatter formatters[] = {
-      {"peers", {"peers"}, [](const std::string& h) {
-         return std::vector{ok(R"({"peers":[)" + peer(h) + "]}")};
-       }, shown::line},
-      {"status", {"status"}, [](const std::string& h) {
+      {"peers",
+       {"peers"},
+       [](const std::string& h) { return std::vector{ok(R"({"peers":[)" + peer(h) + "]}")}; },
+       shown::line},
+      {"status",
+       {"status"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"device_id":")" + h + R"(","device_name":")" + h +
                                R"(","platform":")" + h + R"(","listen":true,"listening_addrs":[")" +
                                h + R"("],"peers":[)" + peer(h) + "]}")};
-       }, shown::line},
-      {"doctor", {"doctor"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"doctor",
+       {"doctor"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"core":")" + h + R"(","listen":true,"listening_addrs":[")" + h +
                                R"("],"peers":[)" + peer(h) + "]}")};
-       }, shown::line},
-      {"transfers", {"transfers"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"transfers",
+       {"transfers"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"transfers":[)" + transfer(h, h) + "]}")};
-       }, shown::line},
-      {"inbox list", {"inbox"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"inbox list",
+       {"inbox"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"items":[{"event_id":")" + h + R"(","from_name":")" + h +
                                R"(","state":")" + h + R"(","text":")" + h + R"("}]})")};
-       }, shown::line},
-      {"inbox list preview", {"inbox"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"inbox list preview",
+       {"inbox"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"items":[{"text":")" + h + R"("}]})")};
-       }, shown::preview},
-      {"inbox show", {"inbox", "show", "e1"}, [](const std::string& h) {
-         return std::vector{ok(R"({"text":")" + h + R"("})")};
-       }, shown::block},
-      {"clip send", {"clip", "send", "--text", "hi"}, [](const std::string& h) {
+       },
+       shown::preview},
+      {"inbox show",
+       {"inbox", "show", "e1"},
+       [](const std::string& h) { return std::vector{ok(R"({"text":")" + h + R"("})")}; },
+       shown::block},
+      {"clip send",
+       {"clip", "send", "--text", "hi"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"sent":[{"name":")" + h + R"("}]})")};
-       }, shown::line},
-      {"settings get KEY", {"settings", "get", "k"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"settings get KEY",
+       {"settings", "get", "k"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"key":"k","value":")" + h + R"("})")};
-       }, shown::line},
-      {"settings get", {"settings", "get"}, [](const std::string& h) {
+       },
+       shown::line},
+      {"settings get",
+       {"settings", "get"},
+       [](const std::string& h) {
          return std::vector{ok(R"({"settings":{")" + h + R"(":")" + h + R"("}})")};
-       }, shown::line},
-      {"a service message", {"status"}, [](const std::string& h) {
-         return std::vector{clitest::failed("NOT_FOUND", h)};
-       }, shown::line},
-      {"call", {"call", "m"}, [](const std::string& h) {
-         return std::vector{ok(R"({"n":")" + h + R"("})")};
-       }, shown::none},
+       },
+       shown::line},
+      {"a service message",
+       {"status"},
+       [](const std::string& h) { return std::vector{clitest::failed("NOT_FOUND", h)}; },
+       shown::line},
+      {"call",
+       {"call", "m"},
+       [](const std::string& h) { return std::vector{ok(R"({"n":")" + h + R"("})")}; },
+       shown::none},
   };
   for (const std::string& h : hostile) {
     for (const formatter& f : formatters) {
@@ -176,8 +207,7 @@ TEST(Safe, WidthsCountTheShownCharacters) {
   run.replies = {ok(R"({"peers":[{"device_id":"d1","name":"a\u001bb","platform":"p",)"
                     R"("state":"s","outbox_pending":0}]})")};
   EXPECT_EQ(run.run({"peers"}), 0);
-  EXPECT_EQ(run.out.text,
-            "a\\x1bb               p        s           queued 0   d1\n");
+  EXPECT_EQ(run.out.text, "a\\x1bb               p        s           queued 0   d1\n");
 }
 
 // --json lines are the service's bytes, control characters and all.

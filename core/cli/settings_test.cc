@@ -14,15 +14,26 @@ TEST(Settings, Get) {
     std::string result;
     std::string out;
   } cases[] = {
-      {"all, sorted by bytes", {"settings", "get"}, "{}",
+      {"all, sorted by bytes",
+       {"settings", "get"},
+       "{}",
        R"({"settings":{"alpha":"1","Zeta":"a = b","_x":"","Beta":"two words","\u00e9":"e"}})",
        "Beta = two words\nZeta = a = b\n_x = \nalpha = 1\n\u00e9 = e\n"},
-      {"one key, extra words ignored", {"settings", "get", "a", "b"}, R"({"key":"a"})",
-       R"({"key":"a","value":"x y"})", "x y\n"},
-      {"the reply decides: a key", {"settings", "get"}, "{}",
-       R"({"key":"a","value":"v","settings":{"b":"c"}})", "v\n"},
-      {"the reply decides: a list", {"settings", "get", "a"}, R"({"key":"a"})",
-       R"({"settings":{"b":"c"}})", "b = c\n"},
+      {"one key, extra words ignored",
+       {"settings", "get", "a", "b"},
+       R"({"key":"a"})",
+       R"({"key":"a","value":"x y"})",
+       "x y\n"},
+      {"the reply decides: a key",
+       {"settings", "get"},
+       "{}",
+       R"({"key":"a","value":"v","settings":{"b":"c"}})",
+       "v\n"},
+      {"the reply decides: a list",
+       {"settings", "get", "a"},
+       R"({"key":"a"})",
+       R"({"settings":{"b":"c"}})",
+       "b = c\n"},
       {"nothing", {"settings", "get"}, "{}", "{}", ""},
       {"wrong types", {"settings", "get"}, "{}", R"({"key":1,"settings":[1]})", ""},
   };
@@ -31,8 +42,7 @@ TEST(Settings, Get) {
     clitest::harness h;
     h.replies = {ok(c.result)};
     EXPECT_EQ(h.run(c.args), 0);
-    EXPECT_EQ(h.requests[0],
-              R"({"id":"1","method":"settings.get","params":)" + c.params + "}\n");
+    EXPECT_EQ(h.requests[0], R"({"id":"1","method":"settings.get","params":)" + c.params + "}\n");
     EXPECT_EQ(h.out.text, c.out);
   }
 }

@@ -29,21 +29,19 @@ int status(app& a, words) {
                       {"listen", &hasListen}},
                      json::Mode::Lenient);
 
-  a.out("device:    " + text::safe(name) + " (" + text::safe(platform) + ") " +
-        text::safe(id) + "\n");
+  a.out("device:    " + text::safe(name) + " (" + text::safe(platform) + ") " + text::safe(id) +
+        "\n");
   if (!hasListen)
     a.out("listening: no (this device dials out)\n");
   else if (addrs.empty())
     a.out("listening: no tailnet address found\n");
   else
-    a.out("listening: " + text::safe(text::join(addrs, ",")) + ":" + std::to_string(port) +
-          "\n");
+    a.out("listening: " + text::safe(text::join(addrs, ",")) + ":" + std::to_string(port) + "\n");
   a.out(std::string("sync:      ") + (capture == "on" ? "on" : "off") + "\n");
   a.out("devices:   " + std::to_string(peers.size()) + "\n");
   for (const peerInfo& p : peers)
     a.out("  " + text::padRight(text::safe(p.Name), 18) + " " +
-          text::padRight(text::safe(p.State), 11) + " queued " + std::to_string(p.Pending) +
-          "\n");
+          text::padRight(text::safe(p.State), 11) + " queued " + std::to_string(p.Pending) + "\n");
   return 0;
 }
 

@@ -103,7 +103,8 @@ TEST(Doctor, JSONPrintsRawResult) {
   h.replies = {ok(R"({"core":"1","peers":[]})")};
   EXPECT_EQ(h.run({"--json", "doctor"}), 0);
   EXPECT_EQ(h.out.text, "{\"core\":\"1\",\"peers\":[]}\n");
-  EXPECT_EQ(h.requests[0], R"({"id":"1","method":"diagnostics.get","params":{}})" "\n");
+  EXPECT_EQ(h.requests[0], R"({"id":"1","method":"diagnostics.get","params":{}})"
+                           "\n");
 }
 
 TEST(StatusDoctor, ErrorsPrintNoReport) {

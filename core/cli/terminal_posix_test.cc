@@ -63,8 +63,8 @@ struct pty {
 };
 
 std::string transfers(const std::string& state, int offset) {
-  return ok(R"({"transfers":[{"transfer_id":"t1","name":"a.txt","size":1536,"state":")" +
-            state + R"(","offset":)" + std::to_string(offset) + "}]}");
+  return ok(R"({"transfers":[{"transfer_id":"t1","name":"a.txt","size":1536,"state":")" + state +
+            R"(","offset":)" + std::to_string(offset) + "}]}");
 }
 
 class Progress : public ::testing::Test {

@@ -13,8 +13,7 @@ int transfers(app& a, words) {
   if (!raw) return a.fail(raw.error());
   if (a.emit(*raw)) return 0;
   std::vector<transferInfo> list;
-  (void)json::decode(*raw, {{"transfers", json::list(list, transferFields)}},
-                     json::Mode::Lenient);
+  (void)json::decode(*raw, {{"transfers", json::list(list, transferFields)}}, json::Mode::Lenient);
   if (list.empty()) {
     a.out("no transfers\n");
     return 0;
@@ -22,9 +21,8 @@ int transfers(app& a, words) {
   for (const transferInfo& t : list)
     a.out(text::safe(t.ID) + (t.Direction == "in" ? " <- " : " -> ") +
           text::padRight(text::safe(t.PeerName), 12) + " " +
-          text::padRight(text::safe(t.State), 12) + " " + human(t.Offset) + "/" +
-          human(t.Size) + " " + text::safe(t.Name) +
-          (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
+          text::padRight(text::safe(t.State), 12) + " " + human(t.Offset) + "/" + human(t.Size) +
+          " " + text::safe(t.Name) + (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
   return 0;
 }
 

@@ -13,14 +13,13 @@ const proto::Pattern& OneTimeCode() {
 }
 
 const proto::Pattern& VendorToken() {
-  static const proto::Pattern p(
-      R"(\bAKIA[0-9A-Z]{16}\b)"
-      R"(|\bgh[pousr]_[A-Za-z0-9]{30,})"
-      R"(|\bgithub_pat_[A-Za-z0-9_]{30,})"
-      R"(|\bsk-[A-Za-z0-9_-]{20,})"
-      R"(|\bxox[baprs]-[A-Za-z0-9-]{10,})"
-      R"(|\bAIza[0-9A-Za-z_-]{35}\b)"
-      R"(|\bglpat-[A-Za-z0-9_-]{20,})");
+  static const proto::Pattern p(R"(\bAKIA[0-9A-Z]{16}\b)"
+                                R"(|\bgh[pousr]_[A-Za-z0-9]{30,})"
+                                R"(|\bgithub_pat_[A-Za-z0-9_]{30,})"
+                                R"(|\bsk-[A-Za-z0-9_-]{20,})"
+                                R"(|\bxox[baprs]-[A-Za-z0-9-]{10,})"
+                                R"(|\bAIza[0-9A-Za-z_-]{35}\b)"
+                                R"(|\bglpat-[A-Za-z0-9_-]{20,})");
   return p;
 }
 

@@ -14,8 +14,14 @@ TEST(Base32, KnownValues) {
   struct {
     std::string_view bytes, text;
   } cases[] = {
-      {"", ""},           {"f", "MY"},           {"fo", "MZXQ"},          {"foo", "MZXW6"},
-      {"foob", "MZXW6YQ"}, {"fooba", "MZXW6YTB"}, {"foobar", "MZXW6YTBOI"}, {"\xff\0"sv, "74AA"},
+      {"", ""},
+      {"f", "MY"},
+      {"fo", "MZXQ"},
+      {"foo", "MZXW6"},
+      {"foob", "MZXW6YQ"},
+      {"fooba", "MZXW6YTB"},
+      {"foobar", "MZXW6YTBOI"},
+      {"\xff\0"sv, "74AA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.bytes));

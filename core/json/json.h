@@ -70,9 +70,7 @@ using Object = std::map<std::string, Value>;  // members in byte order of names
 // A generic JSON value. Parsed numbers are always doubles; integers are for
 // values that the program builds itself (a limit, a count).
 struct Value {
-  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Array,
-               Object>
-      v;
+  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Array, Object> v;
 
   Value() : v(nullptr) {}
   Value(std::nullptr_t) : v(nullptr) {}
@@ -139,10 +137,8 @@ struct Raw {
 //   Raw                                  anything (validated, not converted)
 //   Record                               object
 //   Each                                 array of objects
-using Target = std::variant<std::string*, std::int64_t*, double*, bool*,
-                            std::vector<std::string>*,
-                            std::map<std::string, std::string>*, Value*, Raw,
-                            Record, Each>;
+using Target = std::variant<std::string*, std::int64_t*, double*, bool*, std::vector<std::string>*,
+                            std::map<std::string, std::string>*, Value*, Raw, Record, Each>;
 
 struct Field {
   std::string_view name;
@@ -158,7 +154,6 @@ Each list(std::vector<T>& out, F fields) {
 }
 
 // Decodes `text`, which must hold one object, into `fields`.
-std::expected<void, Error> decode(std::string_view text, const Fields& fields,
-                                  Mode mode);
+std::expected<void, Error> decode(std::string_view text, const Fields& fields, Mode mode);
 
 }  // namespace json

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,8 +32,8 @@ std::size_t plainRun(std::string_view s, std::size_t i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
     // Unsigned bytes have no compare but a minimum: v <= 0x1F when min(v, 0x1F) == v.
     __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                               control);
+    __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
     if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
@@ -60,13 +60,11 @@ struct scanner {
   }
   void typeError(const char* what) {
     if (typeErr.empty())
-      typeErr = std::string("cannot decode ") + what + " at offset " +
-                std::to_string(pos);
+      typeErr = std::string("cannot decode ") + what + " at offset " + std::to_string(pos);
   }
 
   void space() {
-    while (pos < s.size() &&
-           (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\n' || s[pos] == '\r'))
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\n' || s[pos] == '\r'))
       pos++;
   }
   char peek() { return pos < s.size() ? s[pos] : '\0'; }
@@ -95,10 +93,14 @@ struct scanner {
     for (int k = 0; k < 4; k++) {
       char c = s[pos++];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= c - '0';
-      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-      else return fail("invalid \\u escape");
+      if (c >= '0' && c <= '9')
+        v |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v |= c - 'A' + 10;
+      else
+        return fail("invalid \\u escape");
     }
     return true;
   }
@@ -123,14 +125,30 @@ struct scanner {
       char e = s[pos++];
       char plain;
       switch (e) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
+        case '"':
+          plain = '"';
+          break;
+        case '\\':
+          plain = '\\';
+          break;
+        case '/':
+          plain = '/';
+          break;
+        case 'b':
+          plain = '\b';
+          break;
+        case 'f':
+          plain = '\f';
+          break;
+        case 'n':
+          plain = '\n';
+          break;
+        case 'r':
+          plain = '\r';
+          break;
+        case 't':
+          plain = '\t';
+          break;
         case 'u': {
           unsigned cp = 0;
           if (!hex4(cp)) return false;
@@ -220,9 +238,15 @@ struct scanner {
         v = std::move(str);
         return true;
       }
-      case 't': v = true; return literal("true");
-      case 'f': v = false; return literal("false");
-      case 'n': v = nullptr; return literal("null");
+      case 't':
+        v = true;
+        return literal("true");
+      case 'f':
+        v = false;
+        return literal("false");
+      case 'n':
+        v = nullptr;
+        return literal("null");
       default: {
         std::string_view lit;
         bool integer;
@@ -239,12 +263,18 @@ struct scanner {
   bool skip() {
     space();
     switch (peek()) {
-      case '{': return members(nullptr, [&] { return skip(); });
-      case '[': return elements([&] { return skip(); });
-      case '"': return string(nullptr);
-      case 't': return literal("true");
-      case 'f': return literal("false");
-      case 'n': return literal("null");
+      case '{':
+        return members(nullptr, [&] { return skip(); });
+      case '[':
+        return elements([&] { return skip(); });
+      case '"':
+        return string(nullptr);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
       default: {
         std::string_view lit;
         bool integer;
@@ -293,8 +323,7 @@ struct scanner {
 
   bool into(const Target& t) {
     char k = kind();
-    if (k == 'n' && !std::holds_alternative<Raw>(t) &&
-        !std::holds_alternative<Value*>(t))
+    if (k == 'n' && !std::holds_alternative<Raw>(t) && !std::holds_alternative<Value*>(t))
       return literal("null");
     return std::visit([&](auto& target) { return fill(target, k); }, t);
   }
@@ -414,12 +443,10 @@ std::expected<Value, Error> parse(std::string_view text) {
   return v;
 }
 
-std::expected<void, Error> decode(std::string_view text, const Fields& fields,
-                                  Mode mode) {
+std::expected<void, Error> decode(std::string_view text, const Fields& fields, Mode mode) {
   scanner sc(text);
   if (!sc.object(fields) || !sc.end()) return std::unexpected(Error{sc.err});
-  if (mode == Mode::Strict && !sc.typeErr.empty())
-    return std::unexpected(Error{sc.typeErr});
+  if (mode == Mode::Strict && !sc.typeErr.empty()) return std::unexpected(Error{sc.typeErr});
   return {};
 }
 

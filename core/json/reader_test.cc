@@ -26,8 +26,10 @@ TEST(Parse, NormalForms) {
       {"123456789012345678901234567890", "1.2345678901234568e+29"},
       {R"("<&>")", R"("\u003c\u0026\u003e")"},
       {R"("\u00e9\ud83d\ude00\/")", "\"\xC3\xA9\xF0\x9F\x98\x80/\""},
-      {R"("\ud800x")", "\"\xEF\xBF\xBDx\""},            // lone surrogate
-      {R"("\udc00\ud800\u0041")", "\"\xEF\xBF\xBD\xEF\xBF\xBD" "A\""},
+      {R"("\ud800x")", "\"\xEF\xBF\xBDx\""},  // lone surrogate
+      {R"("\udc00\ud800\u0041")",
+       "\"\xEF\xBF\xBD\xEF\xBF\xBD"
+       "A\""},
       {"\"raw \xff byte\"", "\"raw \xEF\xBF\xBD byte\""},  // accepted, rewritten
       {R"({"x":[{},[],""]})", R"({"x":[{},[],""]})"},
   };
@@ -36,10 +38,10 @@ TEST(Parse, NormalForms) {
 
 TEST(Parse, Rejects) {
   for (std::string bad :
-       {"", " ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "[1] x", "{} {}",
-        "01", "1.", ".5", "+1", "1e", "-", "1e400", "-1e400", "tru", "nul",
-        "'a'", "\"a", "\"tab\there\"", "\"\\x\"", "\"\\u12\"", "{1:2}",
-        "NaN", "[1 2]"})
+       {"",        " ",         "{",     "[1,]", "{\"a\":1,}", "{\"a\" 1}", "[1] x",
+        "{} {}",   "01",        "1.",    ".5",   "+1",         "1e",        "-",
+        "1e400",   "-1e400",    "tru",   "nul",  "'a'",        "\"a",       "\"tab\there\"",
+        "\"\\x\"", "\"\\u12\"", "{1:2}", "NaN",  "[1 2]"})
     EXPECT_FALSE(json::parse(bad)) << bad;
 }
 
@@ -67,12 +69,12 @@ TEST(Decode, MemberMatching) {
     std::int64_t size;
   } cases[] = {
       {R"({"name":"a","size":3})", "a", 3},
-      {R"({"NAME":"a","Size":3})", "a", 3},                 // letter case ignored
-      {R"({"n_ame":"a","si-ze":3})", "", 0},                // _ and - must match
-      {R"({"name":"a","name":"b"})", "b", 0},               // later wins
-      {R"({"name":"a","NAME":"b"})", "b", 0},               // later wins across case
+      {R"({"NAME":"a","Size":3})", "a", 3},                   // letter case ignored
+      {R"({"n_ame":"a","si-ze":3})", "", 0},                  // _ and - must match
+      {R"({"name":"a","name":"b"})", "b", 0},                 // later wins
+      {R"({"name":"a","NAME":"b"})", "b", 0},                 // later wins across case
       {R"({"other":{"deep":[1,{"x":2}]},"size":7})", "", 7},  // unknown skipped
-      {R"({"name":null,"size":null})", "", 0},              // null leaves as is
+      {R"({"name":null,"size":null})", "", 0},                // null leaves as is
   };
   for (const auto& c : cases) {
     item it;
@@ -134,15 +136,16 @@ TEST(Decode, ListsMapsRawAndRecords) {
       {"addrs", &addrs},
       {"settings", &settings},
       {"result", json::Raw{&raw}},
-      {"error", json::Record{[&] { return json::Fields{{"code", &code}}; }}},
+      {"error", json::Record{[&] {
+         return json::Fields{{"code", &code}};
+       }}},
       {"any", &any},
   };
-  std::string text =
-      R"({"items":[{"name":"a","size":1},"junk",{"name":2,"size":5}],)"
-      R"("addrs":["100.64.0.1",7,null,"fd7a::1"],)"
-      R"("settings":{"b":"2","a":"1","n":3},)"
-      R"("result" : {"x": [1, 2] } ,)"
-      R"("error":{"Code":"NOT_FOUND"},"any":{"z":[true]}})";
+  std::string text = R"({"items":[{"name":"a","size":1},"junk",{"name":2,"size":5}],)"
+                     R"("addrs":["100.64.0.1",7,null,"fd7a::1"],)"
+                     R"("settings":{"b":"2","a":"1","n":3},)"
+                     R"("result" : {"x": [1, 2] } ,)"
+                     R"("error":{"Code":"NOT_FOUND"},"any":{"z":[true]}})";
   ASSERT_TRUE(json::decode(text, fields, json::Mode::Lenient));
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].name, "a");
@@ -157,8 +160,8 @@ TEST(Decode, ListsMapsRawAndRecords) {
   EXPECT_FALSE(json::decode(text, fields, json::Mode::Strict));
 
   // A list given twice keeps only the later one.
-  ASSERT_TRUE(json::decode(R"({"items":[{"name":"x"}],"items":[{"name":"y"}]})",
-                           fields, json::Mode::Strict));
+  ASSERT_TRUE(json::decode(R"({"items":[{"name":"x"}],"items":[{"name":"y"}]})", fields,
+                           json::Mode::Strict));
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].name, "y");
 }

@@ -18,8 +18,8 @@ TEST(WriteString, Escapes) {
       {"<a href=x>&", R"("\u003ca href=x\u003e\u0026")"},
       {"\xE2\x80\xA8|\xE2\x80\xA9", R"("\u2028|\u2029")"},
       {"\x7f caf\xC3\xA9 \xF0\x9F\x98\x80", "\"\x7f caf\xC3\xA9 \xF0\x9F\x98\x80\""},
-      {"a\xffz", "\"a\xEF\xBF\xBDz\""},                 // invalid byte
-      {"\xC3(", "\"\xEF\xBF\xBD(\""},                   // truncated sequence
+      {"a\xffz", "\"a\xEF\xBF\xBDz\""},                              // invalid byte
+      {"\xC3(", "\"\xEF\xBF\xBD(\""},                                // truncated sequence
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate, byte by byte
       {"/", R"("/")"},
   };
@@ -81,8 +81,7 @@ TEST(Write, ObjectsSortMembersByBytes) {
   EXPECT_EQ(json::write(o),
             R"({"Z":null,"a":{},"limit":50,"n":2.5,"ok":false,"text":"hi","to":["dev-1"]})");
   EXPECT_EQ(json::write(json::Array{}), "[]");
-  EXPECT_EQ(json::write(json::Value(std::int64_t{-9007199254740993})),
-            "-9007199254740993");
+  EXPECT_EQ(json::write(json::Value(std::int64_t{-9007199254740993})), "-9007199254740993");
 }
 
 }  // namespace

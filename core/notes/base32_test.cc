@@ -23,8 +23,8 @@ TEST(NotesBase32, LowerCaseAlphabet) {
 }
 
 TEST(NotesBase32, RejectsAnythingOutsideTheAlphabet) {
-  for (std::string_view text : {"MZXW6YTBOI", "mzxw6ytboI", "mzxw6yq=", "mzxw6===", "mz0q", "mz1q", "mz8q",
-                                "mz9q", "mz-q", "mz\xffq", "m"}) {
+  for (std::string_view text : {"MZXW6YTBOI", "mzxw6ytboI", "mzxw6yq=", "mzxw6===", "mz0q", "mz1q",
+                                "mz8q", "mz9q", "mz-q", "mz\xffq", "m"}) {
     EXPECT_FALSE(kBase32.Decode(text)) << text;
   }
 }

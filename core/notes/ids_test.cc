@@ -59,7 +59,10 @@ TEST(NotesIDs, BlobRef) {
       {"see ![x](blob:" + hex64 + ") here", hex64},
       {"blob:" + hex64 + "abc", hex64},  // more digits follow: the first 64
       {"blob:" + hex64 + "\n", hex64},
-      {"\xff\xfe" "blob:" + hex64, hex64},
+      {"\xff\xfe"
+       "blob:" +
+           hex64,
+       hex64},
       {"xblob:" + hex64, hex64},
       {"blob:" + hex64.substr(1), std::nullopt},
       {"blob:" + hex64.substr(1) + "A", std::nullopt},

@@ -7,8 +7,8 @@ namespace quill::notes {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> imageTypes = {"image/png", "image/jpeg", "image/gif", "image/webp",
-                                                        "image/bmp"};
+constexpr std::array<std::string_view, 5> imageTypes = {"image/png", "image/jpeg", "image/gif",
+                                                        "image/webp", "image/bmp"};
 
 }  // namespace
 

@@ -9,8 +9,9 @@ namespace {
 TEST(NotesImages, ExactMembership) {
   for (std::string_view t : {"image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"})
     EXPECT_TRUE(IsImageType(t)) << t;
-  for (std::string_view t : {"image/PNG", "Image/png", "image/jpg", "image/svg+xml", "image/png; q=1",
-                             " image/png", "image/png\n", "image/", "", "text/plain"})
+  for (std::string_view t :
+       {"image/PNG", "Image/png", "image/jpg", "image/svg+xml", "image/png; q=1", " image/png",
+        "image/png\n", "image/", "", "text/plain"})
     EXPECT_FALSE(IsImageType(t)) << t;
 }
 

@@ -9,6 +9,7 @@
 
 namespace quill::pairing {
 
-inline constexpr proto::Encoding kBase64("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+inline constexpr proto::Encoding kBase64(
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
 
 }  // namespace quill::pairing

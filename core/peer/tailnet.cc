@@ -30,7 +30,8 @@ std::expected<Prefix, std::string> Prefix::Parse(std::string_view text) {
   std::string_view digits = text.substr(slash + 1);
   int bits = -1;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), bits);
-  if (ec != std::errc() || end != digits.data() + digits.size() || bits < 0 || bits > (addr->v6 ? 128 : 32))
+  if (ec != std::errc() || end != digits.data() + digits.size() || bits < 0 ||
+      bits > (addr->v6 ? 128 : 32))
     return std::unexpected("bad prefix length");
   Prefix p;
   p.base_ = *addr;

@@ -69,12 +69,12 @@ TEST(Tailnet, PrefixEdges) {
 
 TEST(Tailnet, RejectsBadText) {
   for (std::string_view s : {""sv, "100.64.0"sv, "100.64.0.256"sv, "100.64.0.1 "sv, " 100.64.0.1"sv,
-                             "100.64.0.1\n"sv, "100.64.0.1\0junk"sv, "fe80::1%eth0"sv, "[::1]"sv, "::g"sv,
-                             "\xff\xfe"sv, "100.64.0.1/10"sv})
+                             "100.64.0.1\n"sv, "100.64.0.1\0junk"sv, "fe80::1%eth0"sv, "[::1]"sv,
+                             "::g"sv, "\xff\xfe"sv, "100.64.0.1/10"sv})
     EXPECT_FALSE(ParseAddr(s)) << s;
-  for (std::string_view s : {"100.64.0.0"sv, "100.64.0.0/"sv, "100.64.0.0/33"sv, "::/129"sv, "100.64.0.0/-1"sv,
-                             "100.64.0.0/+8"sv, "100.64.0.0/8x"sv, "100.64.0.0/99999999999"sv, "x/8"sv,
-                             "100.64.0.0/8\0"sv})
+  for (std::string_view s : {"100.64.0.0"sv, "100.64.0.0/"sv, "100.64.0.0/33"sv, "::/129"sv,
+                             "100.64.0.0/-1"sv, "100.64.0.0/+8"sv, "100.64.0.0/8x"sv,
+                             "100.64.0.0/99999999999"sv, "x/8"sv, "100.64.0.0/8\0"sv})
     EXPECT_FALSE(Prefix::Parse(s)) << s;
 }
 

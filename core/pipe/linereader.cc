@@ -7,8 +7,7 @@
 
 namespace pipes {
 
-lineReader::lineReader(Conn& conn)
-    : conn_(conn), buf_(new char[bufferSize]) {}
+lineReader::lineReader(Conn& conn) : conn_(conn), buf_(new char[bufferSize]) {}
 
 void lineReader::freeBytes::operator()(char* p) const { std::free(p); }
 

@@ -42,8 +42,7 @@ std::string runtimeDir() {
 std::expected<sockaddr_un, Error> address(const std::string& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path)
-    return std::unexpected(sysError(path, ENAMETOOLONG));
+  if (path.size() >= sizeof addr.sun_path) return std::unexpected(sysError(path, ENAMETOOLONG));
   std::memcpy(addr.sun_path, path.data(), path.size());
   return addr;
 }
@@ -107,8 +106,7 @@ std::expected<void, Error> checkPeer(int fd) {
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) < 0)
     return std::unexpected(sysError("peer credentials", errno));
   if (cred.uid != getuid() && cred.uid != 0)
-    return std::unexpected(Error{EACCES, "the server runs as user " +
-                                            std::to_string(cred.uid)});
+    return std::unexpected(Error{EACCES, "the server runs as user " + std::to_string(cred.uid)});
   return {};
 }
 
@@ -204,7 +202,7 @@ class socketListener : public Listener {
 std::expected<void, Error> ensureUidDir(const std::string& dir) {
   if (::mkdir(dir.c_str(), 0700) == 0) return {};
   if (errno != EEXIST) return std::unexpected(sysError(dir, errno));
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) < 0) return std::unexpected(sysError(dir, errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != getuid())
     return std::unexpected(Error{EACCES, dir + " is not a directory of this user"});
@@ -214,7 +212,7 @@ std::expected<void, Error> ensureUidDir(const std::string& dir) {
 // Whether `path` is a socket that nobody listens on, left over from a server
 // that died.
 bool stale(const std::string& path, const sockaddr_un& addr) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) < 0 || !S_ISSOCK(st.st_mode)) return false;
   auto probe = tryConnect(addr);
   if (probe) ::close(*probe);
@@ -231,9 +229,7 @@ std::expected<std::unique_ptr<Listener>, Error> Listen(std::string_view name) {
   if (!addr) return std::unexpected(addr.error());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(sysError("socket", errno));
-  auto bindTo = [&] {
-    return ::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);
-  };
+  auto bindTo = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr); };
   if (bindTo() < 0) {
     int e = errno;
     if (e == EADDRINUSE && stale(path, *addr) && ::unlink(path.c_str()) == 0)

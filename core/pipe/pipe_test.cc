@@ -167,7 +167,7 @@ TEST_F(Pipe, DefaultDirectoryIsPrivate) {
   {
     auto l = pipes::Listen(name);
     ASSERT_TRUE(l) << l.error().text;
-    struct stat st{};
+    struct stat st {};
     std::string d = "/tmp/quillmere-" + std::to_string(getuid());
     ASSERT_EQ(stat(d.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, getuid());

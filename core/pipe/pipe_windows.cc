@@ -7,8 +7,8 @@
 // act as that user. The server creates the instance with
 // FILE_FLAG_FIRST_PIPE_INSTANCE (a name already served by anyone is an
 // error), rejects remote clients, and grants access to the current user only.
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <chrono>
 #include <climits>
@@ -28,14 +28,14 @@ constexpr DWORD bufferSize = 64 * 1024;
 
 Error sysError(std::string_view what, DWORD code) {
   wchar_t* msg = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
   std::wstring_view text(msg ? msg : L"", n);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.remove_suffix(1);
-  std::string out = std::string(what) + ": " + text::narrow(text) + " (error " +
-                    std::to_string(code) + ")";
+  std::string out =
+      std::string(what) + ": " + text::narrow(text) + " (error " + std::to_string(code) + ")";
   LocalFree(msg);
   return Error{static_cast<int>(code), out};
 }
@@ -127,7 +127,8 @@ DWORD finish(HANDLE h, OVERLAPPED& ov, DWORD* n) {
 // instance for the next one.
 class serverConn : public Conn {
  public:
-  explicit serverConn(HANDLE pipe) : pipe_(pipe), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  explicit serverConn(HANDLE pipe)
+      : pipe_(pipe), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~serverConn() override { close(); }
 
   std::expected<std::size_t, Error> read(char* buf, std::size_t n) override {
@@ -141,7 +142,8 @@ class serverConn : public Conn {
   std::expected<void, Error> write(std::string_view data) override {
     while (!data.empty()) {
       DWORD put = 0;
-      DWORD e = start(WriteFile(pipe_, data.data(), chunk(data.size()), nullptr, overlapped()), &put);
+      DWORD e =
+          start(WriteFile(pipe_, data.data(), chunk(data.size()), nullptr, overlapped()), &put);
       if (e != ERROR_SUCCESS) return std::unexpected(sysError("write", e));
       data.remove_prefix(put);
     }
@@ -258,7 +260,8 @@ std::expected<std::unique_ptr<Listener>, Error> Listen(std::string_view name) {
   auto sddl = currentUserOnly();
   if (!sddl) return std::unexpected(sddl.error());
   PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl->c_str(), SDDL_REVISION_1, &sd, nullptr))
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl->c_str(), SDDL_REVISION_1, &sd,
+                                                            nullptr))
     return std::unexpected(sysError("security descriptor", GetLastError()));
   SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
   std::wstring wide = text::widen(name);

@@ -113,8 +113,8 @@ TEST(PipeWindows, OneClientAtATime) {
   // The instance is taken until the first client's exchange ends. (A plain
   // open, since Dial would wait out the busy pipe.)
   std::wstring wide(name.begin(), name.end());
-  HANDLE b = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         0, nullptr);
+  HANDLE b = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
   EXPECT_EQ(b, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_PIPE_BUSY});
   ASSERT_TRUE((*a)->write("x\n"));

@@ -27,7 +27,9 @@ std::expected<std::string, std::string> Encoding::Decode(std::string_view text) 
   int bits = 0;
   for (std::size_t i = 0; i < text.size(); i++) {
     int v = digitValue_[static_cast<unsigned char>(text[i])];
-    if (v < 0) return std::unexpected("invalid " + std::string(name_) + " character at byte " + std::to_string(i));
+    if (v < 0)
+      return std::unexpected("invalid " + std::string(name_) + " character at byte " +
+                             std::to_string(i));
     acc = (acc << bitsPerDigit_) | static_cast<std::uint32_t>(v);
     bits += bitsPerDigit_;
     if (bits >= 8) {
@@ -37,7 +39,8 @@ std::expected<std::string, std::string> Encoding::Decode(std::string_view text) 
   }
   // A whole digit left over cannot come from the encoding of whole bytes.
   if (bits >= bitsPerDigit_)
-    return std::unexpected("invalid " + std::string(name_) + " length " + std::to_string(text.size()));
+    return std::unexpected("invalid " + std::string(name_) + " length " +
+                           std::to_string(text.size()));
   return out;
 }
 

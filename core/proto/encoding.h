@@ -28,7 +28,8 @@ class Encoding {
   // alphabet holds 32 or 64 distinct ASCII characters; a digit's value is its
   // position.
   constexpr explicit Encoding(std::string_view alphabet)
-      : bitsPerDigit_(alphabet.size() == 64 ? 6 : 5), name_(alphabet.size() == 64 ? "base64" : "base32") {
+      : bitsPerDigit_(alphabet.size() == 64 ? 6 : 5),
+        name_(alphabet.size() == 64 ? "base64" : "base32") {
     digitValue_.fill(-1);
     for (std::size_t i = 0; i < alphabet.size(); i++) {
       digits_[i] = alphabet[i];

@@ -13,7 +13,8 @@ namespace {
 // Every text of up to three bytes: Decode accepts exactly the texts made of
 // the alphabet with a possible length, and what it accepts encodes back to a
 // text that decodes to the same bytes.
-void checkShortTexts(const Encoding& enc, std::string_view alphabet, std::initializer_list<std::size_t> badLengths) {
+void checkShortTexts(const Encoding& enc, std::string_view alphabet,
+                     std::initializer_list<std::size_t> badLengths) {
   auto possible = [&](std::string_view t) {
     for (std::size_t n : badLengths)
       if (t.size() == n) return false;
@@ -24,8 +25,10 @@ void checkShortTexts(const Encoding& enc, std::string_view alphabet, std::initia
   auto check = [&](const std::string& t) {
     auto got = enc.Decode(t);
     ASSERT_EQ(got.has_value(), possible(t)) << t;
-    if (got) EXPECT_EQ(enc.Decode(enc.Encode(*got)), *got) << t;
-    else EXPECT_FALSE(got.error().empty());
+    if (got)
+      EXPECT_EQ(enc.Decode(enc.Encode(*got)), *got) << t;
+    else
+      EXPECT_FALSE(got.error().empty());
   };
   check("");
   for (int a = 0; a < 256; a++) {
@@ -43,7 +46,8 @@ TEST(Encoding, Base32ShortTexts) {
 }
 
 TEST(Encoding, Base64ShortTexts) {
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  constexpr std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   checkShortTexts(Encoding(alphabet), alphabet, {1});
 }
 

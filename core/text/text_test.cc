@@ -14,15 +14,16 @@ TEST(Quote, Table) {
       {"\a\b\f\n\r\v", R"("\a\b\f\n\r\v")"},
       {std::string("\x01\x1f\x7f", 3), R"("\x01\x1f\x7f")"},
       {std::string("nul\0", 4), R"("nul\x00")"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
-      {"\xff\xC3", R"("\xff\xc3")"},               // invalid bytes
-      {"\xC0\xAF", R"("\xc0\xaf")"},               // overlong "/"
-      {"\xED\xA0\x80", R"("\xed\xa0\x80")"},       // encoded surrogate
-      {"\xC2\xA0", R"("\u00a0")"},                 // no-break space: not printable
-      {"\xE2\x80\xA8", R"("\u2028")"},             // line separator
-      {"\xC2\xAD", R"("\u00ad")"},                 // soft hyphen (format)
-      {"\xF3\xA0\x80\x81", R"("\U000e0001")"},     // language tag (format)
-      {"\xCC\x81", "\"\xCC\x81\""},                // combining mark stands
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\xff\xC3", R"("\xff\xc3")"},            // invalid bytes
+      {"\xC0\xAF", R"("\xc0\xaf")"},            // overlong "/"
+      {"\xED\xA0\x80", R"("\xed\xa0\x80")"},    // encoded surrogate
+      {"\xC2\xA0", R"("\u00a0")"},              // no-break space: not printable
+      {"\xE2\x80\xA8", R"("\u2028")"},          // line separator
+      {"\xC2\xAD", R"("\u00ad")"},              // soft hyphen (format)
+      {"\xF3\xA0\x80\x81", R"("\U000e0001")"},  // language tag (format)
+      {"\xCC\x81", "\"\xCC\x81\""},             // combining mark stands
   };
   for (const auto& c : cases) EXPECT_EQ(text::quote(c.in), c.want) << c.in;
 }
@@ -33,13 +34,17 @@ TEST(Safe, Table) {
   } cases[] = {
       {"plain caf\xC3\xA9 \"q\" \\", "plain caf\xC3\xA9 \"q\" \\", "plain caf\xC3\xA9 \"q\" \\"},
       {"\x1b]0;t\x07", R"(\x1b]0;t\a)", R"(\x1b]0;t\a)"},
-      {"\xC2\x9B" "1m", R"(\u009b1m)", R"(\u009b1m)"},      // C1 CSI
-      {"\x9B" "1m", R"(\x9b1m)", R"(\x9b1m)"},               // a lone byte
-      {"a\x7f", R"(a\x7f)", R"(a\x7f)"},                     // DEL
-      {"\xC2\x85", R"(\u0085)", R"(\u0085)"},                // NEL
+      {"\xC2\x9B"
+       "1m",
+       R"(\u009b1m)", R"(\u009b1m)"},  // C1 CSI
+      {"\x9B"
+       "1m",
+       R"(\x9b1m)", R"(\x9b1m)"},              // a lone byte
+      {"a\x7f", R"(a\x7f)", R"(a\x7f)"},       // DEL
+      {"\xC2\x85", R"(\u0085)", R"(\u0085)"},  // NEL
       {std::string("\0\x01", 2), R"(\x00\x01)", R"(\x00\x01)"},
       {"a\tb\nc", R"(a\tb\nc)", "a\tb\nc"},
-      {"a\r\nb\rc", R"(a\r\nb\rc)", "a\r\nb\\rc"},    // only CR LF stays
+      {"a\r\nb\rc", R"(a\r\nb\rc)", "a\r\nb\\rc"},  // only CR LF stays
       {"end\r", R"(end\r)", R"(end\r)"},
       {"\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE"},  // not controls
   };
@@ -53,8 +58,10 @@ TEST(Chars, CountAndPad) {
   EXPECT_EQ(text::countChars(""), 0u);
   EXPECT_EQ(text::countChars("h\xC3\xA9llo"), 5u);
   EXPECT_EQ(text::countChars("\xF0\x9F\x98\x80"), 1u);
-  EXPECT_EQ(text::countChars("\xff\xfe" "a"), 3u);  // each invalid byte is one
-  EXPECT_EQ(text::countChars("\xE2\x82"), 2u);       // truncated sequence
+  EXPECT_EQ(text::countChars("\xff\xfe"
+                             "a"),
+            3u);                                // each invalid byte is one
+  EXPECT_EQ(text::countChars("\xE2\x82"), 2u);  // truncated sequence
   EXPECT_EQ(text::padRight("\xC3\xA9t\xC3\xA9", 5), "\xC3\xA9t\xC3\xA9  ");
   EXPECT_EQ(text::padRight("longer than width", 4), "longer than width");
 }
@@ -72,19 +79,19 @@ TEST(UTF8, Validity) {
   } cases[] = {
       {"", true},
       {"plain", true},
-      {"\xF4\x8F\xBF\xBF", true},    // U+10FFFF
-      {"\xF4\x90\x80\x80", false},   // above U+10FFFF
-      {"\xE0\x80\xAF", false},       // overlong
-      {"\xED\xBF\xBF", false},       // surrogate
-      {"\xC3", false},               // truncated
-      {"\x80", false},               // stray continuation
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xBF\xBF", false},      // surrogate
+      {"\xC3", false},              // truncated
+      {"\x80", false},              // stray continuation
   };
   for (const auto& c : cases) EXPECT_EQ(text::validUTF8(c.in), c.valid) << c.in;
 }
 
 TEST(WhiteSpace, FixedSet) {
-  for (unsigned cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680,
-                      0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
+  for (unsigned cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A,
+                      0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
     EXPECT_TRUE(text::isWhiteSpace(cp)) << std::hex << cp;
   for (unsigned cp : {0x00, 0x1C, 0x180E, 0x200B, 0x200C, 0xFEFF, 0x61})
     EXPECT_FALSE(text::isWhiteSpace(cp)) << std::hex << cp;
@@ -101,15 +108,14 @@ TEST(Case, LowerAndFold) {
       {"result", "ReSuLt", true},
       {"ok", "o_k", false},
       {"re-sult", "result", false},
-      {"k", "\xE2\x84\xAA", true},        // Kelvin sign
-      {"s", "\xC5\xBF", true},            // long s
-      {"\xCF\x82", "\xCE\xA3", true},     // final sigma, capital sigma
+      {"k", "\xE2\x84\xAA", true},     // Kelvin sign
+      {"s", "\xC5\xBF", true},         // long s
+      {"\xCF\x82", "\xCE\xA3", true},  // final sigma, capital sigma
       {"ok", "oka", false},
       {"\xff", "\xff", true},
       {"\xff", "\xfe", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(text::equalFold(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(text::equalFold(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace quill::vault {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> entryFields = {"title", "username", "password", "url", "notes", "otp"};
+constexpr std::array<std::string_view, 6> entryFields = {"title", "username", "password",
+                                                         "url",   "notes",    "otp"};
 
 }  // namespace
 

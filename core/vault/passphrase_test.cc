@@ -51,12 +51,12 @@ TEST(Passphrase, SplitRule) {
     std::vector<std::string_view> want;
   } cases[] = {
       {"11111\tabacus\n11112\tabdomen\n", {"abacus", "abdomen"}},
-      {"11111\tabacus", {"abacus"}},                             // no final line feed
-      {"11111  \t abacus \r\n", {"abacus"}},                     // runs of white space, CR
-      {"\n\n11111\tabacus\n\n", {"abacus"}},                     // empty pieces
-      {"abacus\n11111 a b\n11112\tdrop-in\n", {"drop-in"}},      // one field, three fields
+      {"11111\tabacus", {"abacus"}},                         // no final line feed
+      {"11111  \t abacus \r\n", {"abacus"}},                 // runs of white space, CR
+      {"\n\n11111\tabacus\n\n", {"abacus"}},                 // empty pieces
+      {"abacus\n11111 a b\n11112\tdrop-in\n", {"drop-in"}},  // one field, three fields
       {"", {}},
-      {"1\t\xff\xfe\n2\t\0x\n"sv, {"\xff\xfe", "\0x"sv}},         // any bytes
+      {"1\t\xff\xfe\n2\t\0x\n"sv, {"\xff\xfe", "\0x"sv}},  // any bytes
   };
   for (const auto& c : cases) EXPECT_EQ(SplitWordList(c.text), c.want) << c.text;
 }

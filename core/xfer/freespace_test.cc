@@ -13,7 +13,8 @@ TEST(FreeDiskSpace, AnswersForAnExistingDirectory) {
 }
 
 TEST(FreeDiskSpace, FailsWithAMessage) {
-  for (std::string_view path : {"no/such/directory/here"sv, ".\0/no/such"sv, "\xff\xfe/no/such"sv}) {
+  for (std::string_view path :
+       {"no/such/directory/here"sv, ".\0/no/such"sv, "\xff\xfe/no/such"sv}) {
     auto free = FreeDiskSpace(path);
     ASSERT_FALSE(free) << path;
     EXPECT_FALSE(free.error().empty());

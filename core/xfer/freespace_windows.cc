@@ -46,7 +46,8 @@ std::expected<std::uint64_t, std::string> FreeDiskSpace(std::string_view path) {
   if (!proc) return std::unexpected("GetDiskFreeSpaceExW is not available");
   ULARGE_INTEGER available;
   if (!proc(wide->c_str(), &available, nullptr, nullptr))
-    return std::unexpected("GetDiskFreeSpaceExW " + std::string(path) + ": error " + std::to_string(GetLastError()));
+    return std::unexpected("GetDiskFreeSpaceExW " + std::string(path) + ": error " +
+                           std::to_string(GetLastError()));
   return available.QuadPart;
 }
 

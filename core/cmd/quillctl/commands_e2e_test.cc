@@ -60,7 +60,8 @@ TEST_F(Sim, Reports) {
     int status;
     std::string out, err;
   } cases[] = {
-      {{"status"}, 0,
+      {{"status"},
+       0,
        "device:    desk (windows) dev-desk-0001\n"
        "listening: 100.101.102.103,fd7a:115c:a1e0::1:41641\n"
        "sync:      on\n"
@@ -70,13 +71,15 @@ TEST_F(Sim, Reports) {
        "  old tablet         revoked     queued 0\n"
        "  living-room tv     connected   queued 0\n",
        ""},
-      {{"peers", "list"}, 0,
+      {{"peers", "list"},
+       0,
        "laptop               macos    connected   queued 0   dev-lap-0002\n"
        "phone                android  offline     queued 2   dev-phone-0003\n"
        "old tablet           ios      revoked     queued 0   dev-old-0004\n"
        "living-room tv       linux    connected   queued 0   dev-tv-0005\n",
        ""},
-      {{"doctor"}, 6,
+      {{"doctor"},
+       6,
        "core 0.0.1\n"
        "ok     listening on 100.101.102.103, fd7a:115c:a1e0::1\n"
        "ok     4 paired device(s)\n"
@@ -85,22 +88,28 @@ TEST_F(Sim, Reports) {
        "FAIL   old tablet: revoked (pair again)\n"
        "ok     living-room tv is connected\n",
        ""},
-      {{"inbox", "list", "--limit", "3"}, 0,
+      {{"inbox", "list", "--limit", "3"},
+       0,
        "12-16 07:26  laptop       received  hello from the laptop  ev-0001\n"
        "12-16 08:26  phone        received  (sensitive, hidden)  ev-0002\n"
-       "12-16 09:26  laptop       copied    a longer note with several lines, tabs and more text than a\u2026  ev-0003\n",
+       "12-16 09:26  laptop       copied    a longer note with several lines, tabs and more text "
+       "than a\u2026  ev-0003\n",
        ""},
       {{"inbox", "show", "ev-0001"}, 0, "hello from the laptop\n", ""},
-      {{"inbox", "show", "ev-0002"}, 0, "",
+      {{"inbox", "show", "ev-0002"},
+       0,
+       "",
        "this item looks sensitive; its text is only shown in the Quillmere window\n"},
       {{"inbox", "show", "ev-9"}, 7, "", "quillctl: no such inbox item\n"},
-      {{"settings", "get"}, 0,
+      {{"settings", "get"},
+       0,
        "Theme = system\ncapture = on\ndownload_dir = C:\\Users\\user\\Downloads\n"
        "max_item_bytes = 1048576\n",
        ""},
       {{"settings", "get", "Theme", "extra"}, 0, "system\n", ""},
       {{"--json", "settings", "get", "Theme"}, 0, "{\"key\":\"Theme\",\"value\":\"system\"}\n", ""},
-      {{"transfers"}, 0,
+      {{"transfers"},
+       0,
        "t-0001 <- laptop       offered      0B/1.5K photo.jpg\n"
        "t-0002 -> phone        done         5.0G/5.0G notes.txt\n"
        "t-0003 <- laptop       offered      0B/3.0M slides.pdf\n"
@@ -151,9 +160,12 @@ TEST_F(Sim, AnswersOffers) {
       {{"file", "reject", "t-0003"}, 0, "rejected\n", ""},
       {{"file", "accept", "t-0004"}, 7, "", "quillctl: the offer has expired\n"},
       {{"file", "accept", "t-0404"}, 7, "", "quillctl: no such transfer\n"},
-      {{"--json", "file", "reject", "t-0003"}, 2,
-       "{\"error\":{\"code\":\"INVALID\",\"message\":\"the transfer has ended\"},\"ok\":false}\n", ""},
-      {{"transfers"}, 0,
+      {{"--json", "file", "reject", "t-0003"},
+       2,
+       "{\"error\":{\"code\":\"INVALID\",\"message\":\"the transfer has ended\"},\"ok\":false}\n",
+       ""},
+      {{"transfers"},
+       0,
        "t-0001 <- laptop       cancelled    256B/1.5K photo.jpg\n"
        "t-0002 -> phone        done         5.0G/5.0G notes.txt\n"
        "t-0003 <- laptop       rejected     0B/3.0M slides.pdf\n"
@@ -174,8 +186,8 @@ TEST_F(Sim, AnswersOffers) {
 // Files offered to one device of a household whose transfers end in a given
 // way at the first listing.
 std::string household(const std::string& device) {
-  return R"({"peers":[{"device_id":"d1","name":"Écran","state":"connected","steps":1,)" +
-         device + "}]}";
+  return R"({"peers":[{"device_id":"d1","name":"Écran","state":"connected","steps":1,)" + device +
+         "}]}";
 }
 
 TEST_F(Sim, WaitOutcomes) {
@@ -223,8 +235,8 @@ TEST_F(Sim, FileSendPaths) {
   file("\u00e9t\u00e9.txt");
   fs::create_directory(osPath(dir_ + "/sub"));
 
-  ran ok = run({"--json", "file", "send", dir_ + "/with space.txt",
-                dir_ + "/sub/../\u00e9t\u00e9.txt"});
+  ran ok =
+      run({"--json", "file", "send", dir_ + "/with space.txt", dir_ + "/sub/../\u00e9t\u00e9.txt"});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "{\"transfer_id\":\"t-0001\"}\n{\"transfer_id\":\"t-0002\"}\n");
   ran list = run({"--json", "transfers"});
@@ -301,9 +313,13 @@ TEST_F(Sim, ServiceDown) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_TRUE(usage.err.starts_with("quillctl: --to needs a value\nusage: "));
 
-  for (std::vector<std::string> words : {std::vector<std::string>{"status"}, {"peers"},
-                                         {"doctor"}, {"transfers"}, {"settings", "get"},
-                                         {"inbox"}, {"file", "accept", "t"}}) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"status"},
+                                         {"peers"},
+                                         {"doctor"},
+                                         {"transfers"},
+                                         {"settings", "get"},
+                                         {"inbox"},
+                                         {"file", "accept", "t"}}) {
     SCOPED_TRACE(words[0]);
     ran r = run(words);
     EXPECT_EQ(r.status, 3);

@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
   std::string name = cli::environment("QUILLCTL_PIPE");
   if (name.empty()) name = defaultPipe;
 
-  cli::Env e{&cli::standardInput(), &cli::standardOutput(), &cli::standardError(),
-             [name] { return pipes::Dial(name); }, nullptr, nullptr};
+  cli::Env e{&cli::standardInput(),
+             &cli::standardOutput(),
+             &cli::standardError(),
+             [name] { return pipes::Dial(name); },
+             nullptr,
+             nullptr};
   return cli::Run(e, cli::commandLine(argc, argv));
 }

@@ -173,8 +173,7 @@ TEST_F(Streams, ServiceTextIsShownSafely) {
   ASSERT_EQ(pipe(p), 0);
   ended e = runInto({"peers"}, p[1]);
   close(p[1]);
-  EXPECT_EQ(drain(p[0]),
-            "\\x1b]0;owned\\a       x\\u009b2J connected   queued 0   d1\n");
+  EXPECT_EQ(drain(p[0]), "\\x1b]0;owned\\a       x\\u009b2J connected   queued 0   d1\n");
   close(p[0]);
   EXPECT_EQ(e.status, 0);
 }

@@ -5,25 +5,26 @@ namespace sim {
 namespace {
 
 json::Fields deviceFields(device& d) {
-  return {{"device_id", &d.id},        {"name", &d.name},
-          {"platform", &d.platform},   {"state", &d.state},
-          {"outbox_pending", &d.pending}, {"declines", &d.declines},
-          {"steps", &d.steps},         {"ends", &d.ends},
+  return {{"device_id", &d.id},
+          {"name", &d.name},
+          {"platform", &d.platform},
+          {"state", &d.state},
+          {"outbox_pending", &d.pending},
+          {"declines", &d.declines},
+          {"steps", &d.steps},
+          {"ends", &d.ends},
           {"end_error", &d.endError}};
 }
 
 json::Fields itemFields(item& it) {
-  return {{"event_id", &it.id},       {"from_name", &it.from},
-          {"text", &it.text},         {"sensitive", &it.sensitive},
-          {"state", &it.state},       {"received_at", &it.receivedAt}};
+  return {{"event_id", &it.id},         {"from_name", &it.from}, {"text", &it.text},
+          {"sensitive", &it.sensitive}, {"state", &it.state},    {"received_at", &it.receivedAt}};
 }
 
 json::Fields transferFields(transfer& t) {
-  return {{"transfer_id", &t.id}, {"peer_name", &t.peer},
-          {"direction", &t.direction}, {"name", &t.name},
-          {"size", &t.size},      {"state", &t.state},
-          {"offset", &t.offset},  {"error", &t.error},
-          {"path", &t.path}};
+  return {{"transfer_id", &t.id}, {"peer_name", &t.peer}, {"direction", &t.direction},
+          {"name", &t.name},      {"size", &t.size},      {"state", &t.state},
+          {"offset", &t.offset},  {"error", &t.error},    {"path", &t.path}};
 }
 
 // The sample, in the same form as a state file.
@@ -72,22 +73,21 @@ constexpr std::string_view sample = R"({
 
 std::expected<household, json::Error> loadHousehold(std::string_view text) {
   household h;
-  auto ok = json::decode(
-      text,
-      {{"device_id", &h.deviceID},
-       {"device_name", &h.deviceName},
-       {"platform", &h.platform},
-       {"capture", &h.capture},
-       {"core", &h.core},
-       {"listen", &h.listen},
-       {"listening_addrs", &h.addrs},
-       {"listening_port", &h.port},
-       {"events_dropped", &h.eventsDropped},
-       {"peers", json::list(h.devices, deviceFields)},
-       {"inbox", json::list(h.inbox, itemFields)},
-       {"transfers", json::list(h.transfers, transferFields)},
-       {"settings", &h.settings}},
-      json::Mode::Strict);
+  auto ok = json::decode(text,
+                         {{"device_id", &h.deviceID},
+                          {"device_name", &h.deviceName},
+                          {"platform", &h.platform},
+                          {"capture", &h.capture},
+                          {"core", &h.core},
+                          {"listen", &h.listen},
+                          {"listening_addrs", &h.addrs},
+                          {"listening_port", &h.port},
+                          {"events_dropped", &h.eventsDropped},
+                          {"peers", json::list(h.devices, deviceFields)},
+                          {"inbox", json::list(h.inbox, itemFields)},
+                          {"transfers", json::list(h.transfers, transferFields)},
+                          {"settings", &h.settings}},
+                         json::Mode::Strict);
   if (!ok) return std::unexpected(ok.error());
   h.lastTransfer = static_cast<std::int64_t>(h.transfers.size());
   return h;
@@ -96,23 +96,23 @@ std::expected<household, json::Error> loadHousehold(std::string_view text) {
 household sampleHousehold() { return *loadHousehold(sample); }
 
 json::Value toJSON(const device& d) {
-  return json::Object{{"device_id", d.id},     {"name", d.name},
-                      {"platform", d.platform}, {"state", d.state},
+  return json::Object{{"device_id", d.id},
+                      {"name", d.name},
+                      {"platform", d.platform},
+                      {"state", d.state},
                       {"outbox_pending", d.pending}};
 }
 
 json::Value toJSON(const item& it) {
-  return json::Object{{"event_id", it.id},     {"from_name", it.from},
-                      {"text", it.text},       {"sensitive", it.sensitive},
-                      {"state", it.state},     {"received_at", it.receivedAt}};
+  return json::Object{{"event_id", it.id}, {"from_name", it.from},
+                      {"text", it.text},   {"sensitive", it.sensitive},
+                      {"state", it.state}, {"received_at", it.receivedAt}};
 }
 
 json::Value toJSON(const transfer& t) {
-  return json::Object{{"transfer_id", t.id}, {"peer_name", t.peer},
-                      {"direction", t.direction}, {"name", t.name},
-                      {"size", t.size},      {"state", t.state},
-                      {"offset", t.offset},  {"error", t.error},
-                      {"path", t.path}};
+  return json::Object{{"transfer_id", t.id}, {"peer_name", t.peer}, {"direction", t.direction},
+                      {"name", t.name},      {"size", t.size},      {"state", t.state},
+                      {"offset", t.offset},  {"error", t.error},    {"path", t.path}};
 }
 
 }  // namespace sim

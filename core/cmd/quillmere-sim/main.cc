@@ -65,8 +65,7 @@ bool parseOptions(const std::vector<std::string>& args, options& o) {
 }
 
 // Serves one connection until the client goes away.
-void serve(pipes::Conn& conn, sim::household& h, const options& o,
-           const std::string& bigResult) {
+void serve(pipes::Conn& conn, sim::household& h, const options& o, const std::string& bigResult) {
   pipes::lineReader reader(conn);
   for (;;) {
     auto line = reader.readLine();
@@ -75,8 +74,7 @@ void serve(pipes::Conn& conn, sim::household& h, const options& o,
     if (o.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
     if (!bigResult.empty()) {
       // Written in pieces: the result is far larger than anything else.
-      if (!conn.write("{\"ok\":true,\"result\":") || !conn.write(bigResult) ||
-          !conn.write("}\n"))
+      if (!conn.write("{\"ok\":true,\"result\":") || !conn.write(bigResult) || !conn.write("}\n"))
         return;
       continue;
     }

@@ -88,22 +88,22 @@ answer peersList(household& h, const params&) {
 answer status(household& h, const params&) {
   json::Array addrs(h.addrs.begin(), h.addrs.end());
   return success(json::Object{{"device_id", h.deviceID},
-                             {"device_name", h.deviceName},
-                             {"platform", h.platform},
-                             {"capture", h.capture},
-                             {"listen", h.listen},
-                             {"listening_addrs", addrs},
-                             {"listening_port", h.port},
-                             {"peers", peerList(h)}});
+                              {"device_name", h.deviceName},
+                              {"platform", h.platform},
+                              {"capture", h.capture},
+                              {"listen", h.listen},
+                              {"listening_addrs", addrs},
+                              {"listening_port", h.port},
+                              {"peers", peerList(h)}});
 }
 
 answer diagnostics(household& h, const params&) {
   json::Array addrs(h.addrs.begin(), h.addrs.end());
   return success(json::Object{{"core", h.core},
-                             {"listen", h.listen},
-                             {"listening_addrs", addrs},
-                             {"peers", peerList(h)},
-                             {"events_dropped", h.eventsDropped}});
+                              {"listen", h.listen},
+                              {"listening_addrs", addrs},
+                              {"peers", peerList(h)},
+                              {"events_dropped", h.eventsDropped}});
 }
 
 answer clipSend(household& h, const params& p) {
@@ -199,7 +199,8 @@ answer fileCancel(household& h, const params& p) { return answerOffer(h, p, "can
 
 answer settingsGet(household& h, const params& p) {
   auto* key = member(p, "key");
-  if (!key) return success(json::Object{{"settings", json::Object(h.settings.begin(), h.settings.end())}});
+  if (!key)
+    return success(json::Object{{"settings", json::Object(h.settings.begin(), h.settings.end())}});
   auto* name = std::get_if<std::string>(&key->v);
   if (!name) return failure("INVALID", "key must be a text");
   auto it = h.settings.find(*name);
@@ -211,25 +212,20 @@ const struct method {
   std::string_view name;
   answer (*run)(household&, const params&);
 } methods[] = {
-    {"peers.list", peersList},
-    {"status", status},
-    {"diagnostics.get", diagnostics},
-    {"clip.send", clipSend},
-    {"inbox.list", inboxList},
-    {"inbox.get", inboxGet},
-    {"transfers.list", transfersList},
-    {"file.offer", fileOffer},
-    {"file.accept", fileAccept},
-    {"file.reject", fileReject},
-    {"file.cancel", fileCancel},
-    {"settings.get", settingsGet},
+    {"peers.list", peersList},         {"status", status},
+    {"diagnostics.get", diagnostics},  {"clip.send", clipSend},
+    {"inbox.list", inboxList},         {"inbox.get", inboxGet},
+    {"transfers.list", transfersList}, {"file.offer", fileOffer},
+    {"file.accept", fileAccept},       {"file.reject", fileReject},
+    {"file.cancel", fileCancel},       {"settings.get", settingsGet},
 };
 
 }  // namespace
 
 answer dispatch(household& h, std::string_view name, const json::Value& p) {
   auto m = std::ranges::find(methods, name, &method::name);
-  if (m == std::end(methods)) return failure("METHOD_NOT_FOUND", "unknown method " + std::string(name));
+  if (m == std::end(methods))
+    return failure("METHOD_NOT_FOUND", "unknown method " + std::string(name));
   auto* obj = std::get_if<json::Object>(&p.v);
   if (!obj) return failure("INVALID", "params must be an object");
   return m->run(h, *obj);
@@ -249,10 +245,10 @@ std::string handle(household& h, std::string_view line) {
     a = dispatch(h, std::get<std::string>(method->v), p);
   }
   if (!a.ok)
-    return json::write(json::Object{
-        {"error", json::Object{{"code", a.code}, {"message", a.message}}},
-        {"id", id},
-        {"ok", false}});
+    return json::write(
+        json::Object{{"error", json::Object{{"code", a.code}, {"message", a.message}}},
+                     {"id", id},
+                     {"ok", false}});
   return json::write(json::Object{{"id", id}, {"ok", true}, {"result", a.result}});
 }
 

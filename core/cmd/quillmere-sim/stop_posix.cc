@@ -24,7 +24,7 @@ void stop(int) {
 
 void stopCleanly(const std::string& pipe) {
   std::snprintf(socketPath, sizeof socketPath, "%s", pipes::socketPath(pipe).c_str());
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = stop;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);

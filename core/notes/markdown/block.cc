@@ -5,9 +5,7 @@
 
 namespace quill::markdown {
 
-bool isContainer(nodeKind k) {
-  return k == kindBlockQuote || k == kindList || k == kindItem;
-}
+bool isContainer(nodeKind k) { return k == kindBlockQuote || k == kindList || k == kindItem; }
 
 bool acceptsLines(nodeKind k) {
   return k == kindParagraph || k == kindCodeBlock || k == kindHTMLBlock || k == kindUnknown ||
@@ -29,8 +27,20 @@ bool canContain(nodeKind parent, nodeKind child) {
 
 bool maybeSpecial(char b) {
   switch (b) {
-    case '#': case '$': case '*': case '+': case '-': case ':': case '<': case '=':
-    case '>': case '[': case '_': case '`': case '|': case '~':
+    case '#':
+    case '$':
+    case '*':
+    case '+':
+    case '-':
+    case ':':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
       return true;
     default:
       return b >= '0' && b <= '9';
@@ -297,10 +307,11 @@ void parser::finalize(node* n) {
   // only its items say where it ends).
   if (!isBlank(ln) && container->kind != kindList) touch(container);
   if (blank && container->lastChild()) container->lastChild()->lastLineBlank = true;
-  bool lastBlank = blank && !(container->kind == kindBlockQuote ||
-                              (container->kind == kindCodeBlock && container->fenced) ||
-                              (container->kind == kindItem && container->kids.empty() &&
-                               container->startLine == lineNo));
+  bool lastBlank =
+      blank &&
+      !(container->kind == kindBlockQuote ||
+        (container->kind == kindCodeBlock && container->fenced) ||
+        (container->kind == kindItem && container->kids.empty() && container->startLine == lineNo));
   for (node* n = container; n; n = n->parent) n->lastLineBlank = lastBlank;
   if (lineConsumed) return;
   if (acceptsLines(container->kind)) {

@@ -115,8 +115,9 @@ TEST(ParseBlocks, LastLineBlank) {
 
 TEST(ParseBlocks, StartLines) {
   auto doc = parseBlocks("x\n\nFoo\n---\n\n| a |\n|---|\n| 1 |\n\n- a\n- b", 0);
-  ASSERT_EQ(dumpTree(*doc),
-            R"(para["x"] h2["Foo"] table(none,| a |)["| 1 |"] list(- tight){item{para["a"]} item{para["b"]}})");
+  ASSERT_EQ(
+      dumpTree(*doc),
+      R"(para["x"] h2["Foo"] table(none,| a |)["| 1 |"] list(- tight){item{para["a"]} item{para["b"]}})");
   EXPECT_EQ(doc->kids[0]->startLine, 1);
   EXPECT_EQ(doc->kids[1]->startLine, 4);
   EXPECT_EQ(doc->kids[2]->startLine, 7);
@@ -149,8 +150,8 @@ TEST(ParseBlocks, LinesAreViewsIntoTheInput) {
   ASSERT_EQ(dumpTree(*doc), R"(para["para line"] code["code"] quote{para["quoted"]})");
   const char* lo = text.data();
   const char* hi = text.data() + text.size();
-  for (std::string_view l : {doc->kids[0]->lines[0], doc->kids[1]->lines[0],
-                             doc->kids[2]->kids[0]->lines[0]})
+  for (std::string_view l :
+       {doc->kids[0]->lines[0], doc->kids[1]->lines[0], doc->kids[2]->kids[0]->lines[0]})
     EXPECT_TRUE(l.data() >= lo && l.data() + l.size() <= hi) << l;
   EXPECT_TRUE(doc->texts.empty());
 }

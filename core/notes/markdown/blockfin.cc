@@ -80,8 +80,7 @@ std::string canonFirstLine(const lineList& lines) {
 void finalizePara(parser&, node* para) {
   refDefs split = extractRefDefs(para->lines);
   if (split.defs.empty()) return;
-  if (!split.rest.empty() && !startsAsParagraph(canonFirstLine(split.rest), para->depth))
-    return;
+  if (!split.rest.empty() && !startsAsParagraph(canonFirstLine(split.rest), para->depth)) return;
 
   setDefLines(split.defs, para->endLine - static_cast<int64_t>(para->lines.size()) + 1);
   node* parent = para->parent;

@@ -15,8 +15,10 @@ TEST(FinalizeList, TightAndLoose) {
       {"- a\n\n- b", R"(list(- loose){item{para["a"]} item{para["b"]}})"},
       {"- a\n- b\n\n", R"(list(- tight){item{para["a"]} item{para["b"]}})"},
       {"- a\n\n  b", R"(list(- loose){item{para["a"] para["b"]}})"},
-      {"- a\n  - b\n\n  c", R"(list(- loose){item{para["a"] list(- tight){item{para["b"]}} para["c"]}})"},
-      {"- a\n  - b\n\n    c", R"(list(- tight){item{para["a"] list(- loose){item{para["b"] para["c"]}}}})"},
+      {"- a\n  - b\n\n  c",
+       R"(list(- loose){item{para["a"] list(- tight){item{para["b"]}} para["c"]}})"},
+      {"- a\n  - b\n\n    c",
+       R"(list(- tight){item{para["a"] list(- loose){item{para["b"] para["c"]}}}})"},
       {"- ```\n\n  ```\n- b", R"(list(- tight){item{fence()[""]} item{para["b"]}})"},
   });
 }
@@ -78,14 +80,9 @@ TEST(StartsAsParagraph, OneParagraphOnly) {
     int64_t depth;
     bool want;
   } cases[] = {
-      {"bar", 0, true},
-      {"2) x", 0, false},
-      {"# x", 0, false},
-      {"", 0, false},
-      {"    x", 0, false},
-      {"[a]: /u", 0, false},
-      {"> x", 0, false},
-      {"> x", 16, true},  // no room left for a quote
+      {"bar", 0, true},  {"2) x", 0, false},  {"# x", 0, false},
+      {"", 0, false},    {"    x", 0, false}, {"[a]: /u", 0, false},
+      {"> x", 0, false}, {"> x", 16, true},  // no room left for a quote
   };
   for (const auto& c : cases)
     EXPECT_EQ(startsAsParagraph(c.text, c.depth), c.want) << c.text << " at " << c.depth;
@@ -183,8 +180,7 @@ TEST(Tables, SplitRowAndDelimRow) {
       {"||-", {}},
   };
   for (const auto& d : delims)
-    EXPECT_EQ(parseDelimRow(d.text).value_or(std::vector<std::string_view>{}), d.aligns)
-        << d.text;
+    EXPECT_EQ(parseDelimRow(d.text).value_or(std::vector<std::string_view>{}), d.aligns) << d.text;
 }
 
 TEST(Verbatim, Blocks) {

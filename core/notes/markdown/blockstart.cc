@@ -30,12 +30,7 @@ struct htmlPatterns {
         R"(^(?:<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>|</[A-Za-z][A-Za-z0-9-]*\s*>)\s*$)",
     };
     const char* ends[6] = {
-        nullptr,
-        R"((?i)</(?:script|pre|style|textarea)>)",
-        R"(-->)",
-        R"(\?>)",
-        R"(>)",
-        R"(\]\]>)",
+        nullptr, R"((?i)</(?:script|pre|style|textarea)>)", R"(-->)", R"(\?>)", R"(>)", R"(\]\]>)",
     };
     for (int t = 1; t <= 7; t++) start[t] = std::make_unique<RE2>(starts[t], opts);
     for (int t = 1; t <= 5; t++) end[t] = std::make_unique<RE2>(ends[t], opts);
@@ -49,11 +44,17 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // Cheap test on the byte after "<" before a start pattern runs.
 bool mayStartHTML(int type, char second) {
   switch (type) {
-    case 1: return second == 's' || second == 'S' || second == 'p' || second == 'P' ||
-                   second == 't' || second == 'T';
-    case 2: case 4: case 5: return second == '!';
-    case 3: return second == '?';
-    default: return second == '/' || isLetter(second);
+    case 1:
+      return second == 's' || second == 'S' || second == 'p' || second == 'P' || second == 't' ||
+             second == 'T';
+    case 2:
+    case 4:
+    case 5:
+      return second == '!';
+    case 3:
+      return second == '?';
+    default:
+      return second == '/' || isLetter(second);
   }
 }
 
@@ -102,7 +103,8 @@ startResult startATX(parser& p, node*) {
   if (p.indented || p.blank || p.ln[p.nextNonspace] != '#') return startNone;
   size_t run = runOf(p.ln, p.nextNonspace, '#');
   if (run > 6) return startNone;
-  if (p.nextNonspace + run < p.ln.size() && !isSpaceTab(p.ln[p.nextNonspace + run])) return startNone;
+  if (p.nextNonspace + run < p.ln.size() && !isSpaceTab(p.ln[p.nextNonspace + run]))
+    return startNone;
   p.advanceNextNonspace();
   p.advanceOffset(static_cast<int64_t>(run), false);
   p.closeUnmatchedBlocks();
@@ -299,8 +301,8 @@ startResult startIndentedCode(parser& p, node*) {
 }
 
 const std::array<blockStart, 10> blockStarts = {
-    startQuote, startATX,  startFence,   startHTML, startSetext,
-    startTable, startHR,   startUnknown, startList, startIndentedCode,
+    startQuote, startATX, startFence,   startHTML, startSetext,
+    startTable, startHR,  startUnknown, startList, startIndentedCode,
 };
 
 }  // namespace quill::markdown

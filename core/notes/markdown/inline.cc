@@ -248,7 +248,8 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
     return;
   }
   flush();
-  appendNode(codeNode(input.substr(pos, *close + k - pos), input.substr(pos + k, *close - pos - k)));
+  appendNode(
+      codeNode(input.substr(pos, *close + k - pos), input.substr(pos + k, *close - pos - k)));
   pos = textStart = *close + k;
 }
 
@@ -271,8 +272,14 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   inl* run = textNode(input.substr(pos, end - pos));
   appendNode(run);
   delim* d = newDelim();
-  *d = delim{static_cast<uint8_t>(c), static_cast<int>(end - pos), static_cast<int>(end - pos),
-             run, f.canOpen, f.canClose, lastDelim, nullptr};
+  *d = delim{static_cast<uint8_t>(c),
+             static_cast<int>(end - pos),
+             static_cast<int>(end - pos),
+             run,
+             f.canOpen,
+             f.canClose,
+             lastDelim,
+             nullptr};
   if (lastDelim) lastDelim->next = d;
   lastDelim = d;
   pos = textStart = end;
@@ -327,15 +334,35 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
 void inlParser::run() {
   while (pos < input.size() && !tooDeep) {
     switch (input[pos]) {
-      case '\n': handleNewline(); break;
-      case '\\': handleBackslash(); break;
-      case '`': handleBacktick(); break;
-      case '*': case '_': case '~': handleDelimRun(); break;
-      case '[': handleOpenBracket(); break;
-      case '!': handleBang(); break;
-      case ']': handleCloseBracket(); break;
-      case '<': handleLeftAngle(); break;
-      default: pos = skipText(input, pos + 1); break;
+      case '\n':
+        handleNewline();
+        break;
+      case '\\':
+        handleBackslash();
+        break;
+      case '`':
+        handleBacktick();
+        break;
+      case '*':
+      case '_':
+      case '~':
+        handleDelimRun();
+        break;
+      case '[':
+        handleOpenBracket();
+        break;
+      case '!':
+        handleBang();
+        break;
+      case ']':
+        handleCloseBracket();
+        break;
+      case '<':
+        handleLeftAngle();
+        break;
+      default:
+        pos = skipText(input, pos + 1);
+        break;
     }
   }
   if (tooDeep) return;

@@ -117,7 +117,10 @@ TEST(ParseInlines, Emphasis) {
       {"*(a)*", "em*1('(a)')"},
       {"_a_b", "'_' 'a_b'"},
       {"\xC2\xA0*a*", "'\xC2\xA0' em*1('a')"},
-      {"a*\xE2\x80\x9C" "b*", "'a' '*' '\xE2\x80\x9C" "b' '*'"},
+      {"a*\xE2\x80\x9C"
+       "b*",
+       "'a' '*' '\xE2\x80\x9C"
+       "b' '*'"},
       {"\xFF*a*\xFF", "'\xFF' em*1('a') '\xFF'"},
       {"*a\n*", "'*' 'a' soft '*'"},
   });
@@ -243,16 +246,11 @@ TEST(ParseLinkTail, Pieces) {
     const char* title;
   };
   const tcase cases[] = {
-      {"(b)", true, 3, "b", ""},
-      {"( b 'c' )x", true, 9, "b", "c"},
-      {"()", true, 2, "", ""},
-      {"(  )", true, 4, "", ""},
-      {"(b 'c' d)", false, 0, "", ""},
-      {"(b 'c'd)", false, 0, "", ""},
-      {"(b'c')", true, 6, "b'c'", ""},
-      {"(<a b>)", true, 7, "<a b>", ""},
-      {"(", false, 0, "", ""},
-      {"(b", false, 0, "", ""},
+      {"(b)", true, 3, "b", ""},       {"( b 'c' )x", true, 9, "b", "c"},
+      {"()", true, 2, "", ""},         {"(  )", true, 4, "", ""},
+      {"(b 'c' d)", false, 0, "", ""}, {"(b 'c'd)", false, 0, "", ""},
+      {"(b'c')", true, 6, "b'c'", ""}, {"(<a b>)", true, 7, "<a b>", ""},
+      {"(", false, 0, "", ""},         {"(b", false, 0, "", ""},
       {"(\n\nb)", false, 0, "", ""},
   };
   for (const tcase& c : cases) {

@@ -48,9 +48,7 @@ TEST(CanonInline, Cases) {
 
 // In a table cell "\|" inside a code span is a bare bar; the writer keeps
 // what was typed either way.
-TEST(CanonInline, CellKeepsSource) {
-  EXPECT_EQ(canonInline("`a\\|b` _c_", true), "`a\\|b` *c*");
-}
+TEST(CanonInline, CellKeepsSource) { EXPECT_EQ(canonInline("`a\\|b` _c_", true), "`a\\|b` *c*"); }
 
 TEST(DumpInl, IgnoresSpellingButNotMeaning) {
   auto dump = [](std::string_view s) { return dumpInl(parseInlines(s, false).nodes()); };
@@ -60,25 +58,17 @@ TEST(DumpInl, IgnoresSpellingButNotMeaning) {
     bool same;
   };
   const dcase cases[] = {
-      {"_a_", "*a*", true},
-      {"~a~", "~~a~~", true},
-      {"a  \nb", "a\\\nb", true},
-      {"[a](b)", "[a]( b )", true},
-      {"`a\nb`", "`c\nd`", true},
-      {"<ab:c>", "<ab:c>", true},
-      {"a*b", "a\\*b", false},
-      {"*a*", "**a**", false},
-      {"[a](b)", "[a](c)", false},
-      {"[a](b 'x')", "[a](b)", false},
-      {"![a](b)", "[a](b)", false},
-      {"a\nb", "a\\\nb", false},
-      {"`a`", "`b`", false},
-      {"<b>", "<i>", false},
+      {"_a_", "*a*", true},         {"~a~", "~~a~~", true},
+      {"a  \nb", "a\\\nb", true},   {"[a](b)", "[a]( b )", true},
+      {"`a\nb`", "`c\nd`", true},   {"<ab:c>", "<ab:c>", true},
+      {"a*b", "a\\*b", false},      {"*a*", "**a**", false},
+      {"[a](b)", "[a](c)", false},  {"[a](b 'x')", "[a](b)", false},
+      {"![a](b)", "[a](b)", false}, {"a\nb", "a\\\nb", false},
+      {"`a`", "`b`", false},        {"<b>", "<i>", false},
   };
   for (const dcase& c : cases) EXPECT_EQ(dump(c.a) == dump(c.b), c.same) << c.a << " / " << c.b;
   EXPECT_EQ(dump("a\"\\\x01\xFF\xC3\xA9\xE2\x80\xA8"), R"(t"a\"\\\x01\xFFé\u2028")");
-  EXPECT_EQ(dump("*a* `b\nc` [d](e 't')"),
-            R"(<e>t"a"</e>t" "c()t" "L"e""t"[t"d"])");
+  EXPECT_EQ(dump("*a* `b\nc` [d](e 't')"), R"(<e>t"a"</e>t" "c()t" "L"e""t"[t"d"])");
 }
 
 TEST(GenInline, BreakModes) {
@@ -106,9 +96,10 @@ int maxDepth(std::span<inl* const> nodes, int level) {
 // with trailing blanks removed as every caller does.
 std::string randomInline(std::mt19937& rng) {
   static const char* const pieces[] = {
-      "*", "_", "~", "**", "__", "~~", "`", "``", "[", "]", "![", "](", ")", "(", "<", ">",
-      "\\", "\n", "  \n", " ", "\t", "a", "b", "x y", "<b>", "</b>", "<!--", "-->", "<?",
-      "?>", "<ab:c>", "'t'", "\"", "|", "\\|", "!", "\xC2\xA0", "\xE2\x80\x9C", "\xFF", "é"};
+      "*",      "_",   "~",  "**",  "__",  "~~",   "`",        "``",           "[",    "]",
+      "![",     "](",  ")",  "(",   "<",   ">",    "\\",       "\n",           "  \n", " ",
+      "\t",     "a",   "b",  "x y", "<b>", "</b>", "<!--",     "-->",          "<?",   "?>",
+      "<ab:c>", "'t'", "\"", "|",   "\\|", "!",    "\xC2\xA0", "\xE2\x80\x9C", "\xFF", "é"};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> len(0, 24);
   std::string s;
@@ -150,7 +141,6 @@ TEST(CanonInline, KnownCounterexamples) {
   const std::string nul("a\0\nb", 4);
   EXPECT_EQ(canonInline(nul, false), "a  \nb");
   EXPECT_EQ(canonInline(canonInline(nul, false), false), "a\\\nb");
-
 }
 
 TEST(CanonInline, RandomInputsKeepMeaningAndAreStable) {

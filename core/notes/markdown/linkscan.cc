@@ -69,10 +69,17 @@ std::optional<size_t> parseLinkTitle(std::string_view text, size_t pos) {
   char open = text[pos];
   char close;
   switch (open) {
-    case '"': close = '"'; break;
-    case '\'': close = '\''; break;
-    case '(': close = ')'; break;
-    default: return std::nullopt;
+    case '"':
+      close = '"';
+      break;
+    case '\'':
+      close = '\'';
+      break;
+    case '(':
+      close = ')';
+      break;
+    default:
+      return std::nullopt;
   }
   for (size_t i = pos + 1; i < text.size(); i++) {
     if (escapedPunct(text, i)) {

@@ -41,17 +41,9 @@ TEST(ParseLinkTitle, Forms) {
     std::string_view text;
     size_t want;
   } cases[] = {
-      {"\"t\" x", 3},
-      {"'t'", 3},
-      {"(t)", 3},
-      {"(a(b)", fail},
-      {"(a\\(b)", 6},
-      {"\"a\\\"b\"", 6},
-      {"\"a\nb\"", 5},
-      {"\"a\n \t\nb\"", fail},
-      {"\"open", fail},
-      {"x", fail},
-      {"", fail},
+      {"\"t\" x", 3},   {"'t'", 3},        {"(t)", 3},      {"(a(b)", fail},
+      {"(a\\(b)", 6},   {"\"a\\\"b\"", 6}, {"\"a\nb\"", 5}, {"\"a\n \t\nb\"", fail},
+      {"\"open", fail}, {"x", fail},       {"", fail},
   };
   for (const auto& c : cases) EXPECT_EQ(orFail(parseLinkTitle(c.text, 0)), c.want) << c.text;
 }

@@ -124,11 +124,16 @@ std::string_view KindName(inlKind k) {
 
 std::string_view UnknownKindName(uint8_t ukind) {
   switch (ukind) {
-    case unknownFootnote: return "footnote";
-    case unknownRefDef: return "refdef";
-    case unknownMath: return "math";
-    case unknownColonFence: return "colon_fence";
-    default: return {};
+    case unknownFootnote:
+      return "footnote";
+    case unknownRefDef:
+      return "refdef";
+    case unknownMath:
+      return "math";
+    case unknownColonFence:
+      return "colon_fence";
+    default:
+      return {};
   }
 }
 

@@ -98,11 +98,11 @@ TEST(Manual, Examples) {
 // other in the note), a heading's text, each table cell in cell mode.
 TEST(Parse, AttachesInlineTrees) {
   const char* notes[] = {
-      "a  \nb *c*\n",                // lines that follow one another
-      "x\ny \t\n\nz\n",                // the same, blanks at the end
-      "> a\nb  \n> `c\nd`\n",       // a quote with a lazy line
-      "- x\n  *y*\n\n- z\n",          // items
-      "a\t\n\tb\\\nc \t\n",            // blanks around line ends
+      "a  \nb *c*\n",          // lines that follow one another
+      "x\ny \t\n\nz\n",        // the same, blanks at the end
+      "> a\nb  \n> `c\nd`\n",  // a quote with a lazy line
+      "- x\n  *y*\n\n- z\n",   // items
+      "a\t\n\tb\\\nc \t\n",    // blanks around line ends
       "\tcode\n\n<div>\n\n## *h* ##\nT\n=\n",
       "| *a* | `b\\|c` |\n|---|:-:|\n| [l](u) | x |\n|\n",
   };
@@ -143,8 +143,7 @@ TEST(Parse, AttachesInlineTrees) {
 TEST(Parse, TreesMoveWithTheDocumentAndParseBlocksAttachesNone) {
   Document d = Parse("a\nb *c*\n\n| x |\n|---|\n");
   Document moved = std::move(d);
-  EXPECT_EQ(exact(moved.root->kids[0]->inlines),
-            "text(a)soft_break()text(b )emph(|*|1text(c))");
+  EXPECT_EQ(exact(moved.root->kids[0]->inlines), "text(a)soft_break()text(b )emph(|*|1text(c))");
   EXPECT_EQ(exact(moved.root->kids[1]->cells->header[0]), "text(x)");
 
   Document blocks = ParseBlocks("a\nb *c*\n\n| x |\n|---|\n");

@@ -15,8 +15,7 @@ constexpr size_t maxLabelScan = 999;
 static bool isWhiteSpace(utf8proc_int32_t c) {
   if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
   utf8proc_category_t cat = utf8proc_category(c);
-  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL ||
-         cat == UTF8PROC_CATEGORY_ZP;
+  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
 }
 
 // label holds something other than white space; an invalid UTF-8 byte counts

@@ -10,12 +10,9 @@ TEST(SplitLines, CutsAtLineFeedOnly) {
     std::string_view text;
     lineList want;
   } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\n", {"a"}},
-      {"a\n\n", {"a", ""}},
-      {"\n", {""}},
-      {"a\r\nb", {"a\r", "b"}},
+      {"", {}},           {"a", {"a"}},
+      {"a\n", {"a"}},     {"a\n\n", {"a", ""}},
+      {"\n", {""}},       {"a\r\nb", {"a\r", "b"}},
       {"a\rb", {"a\rb"}},
   };
   for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.want) << c.text;
@@ -69,11 +66,8 @@ TEST(ExpandLeadingTabs, TabStopsEveryFour) {
     int64_t col;
     std::string_view want;
   } cases[] = {
-      {" \tx", 0, "    x"},
-      {" \tx", 2, "  x"},
-      {"\tx\ty", 1, "   x\ty"},
-      {"  x\t", 0, "  x\t"},
-      {"\t\t", 3, "     "},
+      {" \tx", 0, "    x"},  {" \tx", 2, "  x"},   {"\tx\ty", 1, "   x\ty"},
+      {"  x\t", 0, "  x\t"}, {"\t\t", 3, "     "},
   };
   for (const auto& c : cases) {
     std::string buf;

@@ -10,9 +10,9 @@
 #include <cmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   std::vector<double> quill, cmark;
   for (int r = 0; r < rounds; r++) {
     auto runQuill = [&] {
-      quill.push_back(millis([&] { blocks += quill::markdown::parseBlocks(text, 0)->kids.size(); }));
+      quill.push_back(
+          millis([&] { blocks += quill::markdown::parseBlocks(text, 0)->kids.size(); }));
     };
     auto runCmark = [&] {
       cmark.push_back(millis([&] {
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
   }
   double mb = static_cast<double>(text.size()) / 1e6;
   double q = median(quill), c = median(cmark);
-  std::printf("input: %s, %.1f MB, %d rounds (%zu top-level blocks per parse)\n", path.c_str(),
-              mb, rounds, blocks / static_cast<size_t>(rounds));
+  std::printf("input: %s, %.1f MB, %d rounds (%zu top-level blocks per parse)\n", path.c_str(), mb,
+              rounds, blocks / static_cast<size_t>(rounds));
   std::printf("quill block parse     median %8.1f ms  %7.1f MB/s\n", q, mb / q * 1e3);
   std::printf("cmark full parse      median %8.1f ms  %7.1f MB/s\n", c, mb / c * 1e3);
   std::printf("ratio (cmark / quill) %.2f\n", c / q);

@@ -130,8 +130,7 @@ int main(int argc, char** argv) {
   };
   race(canon, rounds);
   std::printf("%zu paragraphs\n", paras.size());
-  for (const contender& c : canon)
-    std::printf("%-34s median %8.1f ms\n", c.name, median(c.times));
+  for (const contender& c : canon) std::printf("%-34s median %8.1f ms\n", c.name, median(c.times));
   std::printf("canonInline / parseInlines %.2f (checksum %zu)\n",
               median(canon[1].times) / median(canon[0].times), sink % 10);
   std::fclose(devnull);

@@ -68,9 +68,15 @@ double medianTime(const std::string& text, int rounds, step what) {
   for (int r = 0; r <= rounds; r++) {
     double t0 = cpuMillis();
     switch (what) {
-      case step::parse: sink += parseInlines(text, false).nodes().size(); break;
-      case step::canon: sink += canonInline(text, false).size(); break;
-      case step::format: sink += Format(text).size(); break;
+      case step::parse:
+        sink += parseInlines(text, false).nodes().size();
+        break;
+      case step::canon:
+        sink += canonInline(text, false).size();
+        break;
+      case step::format:
+        sink += Format(text).size();
+        break;
     }
     if (r > 0) t.push_back(cpuMillis() - t0);
   }
@@ -82,8 +88,8 @@ double medianTime(const std::string& text, int rounds, step what) {
 
 int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
-  std::printf("%-38s %10s %10s %6s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n",
-              "parse 10n", "ratio", "canon n", "canon 10n", "ratio", "fmt n", "fmt 10n", "ratio");
+  std::printf("%-38s %10s %10s %6s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n", "parse 10n",
+              "ratio", "canon n", "canon 10n", "ratio", "fmt n", "fmt 10n", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
     double t[3][2];

@@ -10,8 +10,8 @@
 // block parse and of Format (the whole canonical writer, which parses the
 // note again to check its output) are printed.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,7 @@ const shape shapes[] = {
      [](size_t n) { return std::string(n, '>') + " x\n"; }},
     {"n lines of 1000 nested '> '", 1000,
      [](size_t n) { return repeat(repeat("> ", 1000) + "x\n", n); }},
-    {"nested lists, one line of n '- '", 1000000,
-     [](size_t n) { return repeat("- ", n) + "x\n"; }},
+    {"nested lists, one line of n '- '", 1000000, [](size_t n) { return repeat("- ", n) + "x\n"; }},
     {"nested lists, n lines '1. - * + ' x 250", 1000,
      [](size_t n) { return repeat(repeat("1. - * + ", 250) + "x\n", n); }},
     {"n list items", 10000, [](size_t n) { return repeat("- item\n", n); }},
@@ -77,8 +76,8 @@ double medianMillis(const std::string& text, int rounds, void (*run)(const std::
 
 int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
-  std::printf("%-42s %9s %9s %9s %6s %9s %9s %6s\n", "input", "n", "parse n", "parse 10n",
-              "ratio", "fmt n", "fmt 10n", "ratio");
+  std::printf("%-42s %9s %9s %9s %6s %9s %9s %6s\n", "input", "n", "parse n", "parse 10n", "ratio",
+              "fmt n", "fmt 10n", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
     double a = medianMillis(small, rounds, parse), b = medianMillis(large, rounds, parse);

@@ -59,12 +59,12 @@ struct parser {
   int64_t column = 0;           // visual column at offset
   size_t nextNonspace = 0;      // first byte at or after offset that is not space or tab
   int64_t nextNonspaceColumn = 0;
-  int64_t indent = 0;           // nextNonspaceColumn - column
-  bool indented = false;        // indent >= 4
-  bool blank = false;           // only spaces and tabs remain
-  bool partialTab = false;      // the tab at offset is partly consumed
+  int64_t indent = 0;       // nextNonspaceColumn - column
+  bool indented = false;    // indent >= 4
+  bool blank = false;       // only spaces and tabs remain
+  bool partialTab = false;  // the tab at offset is partly consumed
   bool allClosed = true;
-  bool lineConsumed = false;    // a starter used the whole line
+  bool lineConsumed = false;  // a starter used the whole line
   int64_t lineNo = 0;
 
   // One line, in three steps: the open blocks it continues, the blocks it

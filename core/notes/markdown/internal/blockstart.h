@@ -32,11 +32,11 @@ startResult startIndentedCode(parser& p, node* container);
 // A list marker as read from the current line.
 struct listData {
   bool ordered = false;
-  char delim = 0;             // - + * or . )
-  int64_t start = 0;          // 0 for bullets
-  std::string_view digits;    // 1 to 9 digits; empty for bullets
-  int64_t padding = 0;        // columns from the marker's start to the content
-  int64_t markerOffset = 0;   // indentation before the marker
+  char delim = 0;            // - + * or . )
+  int64_t start = 0;         // 0 for bullets
+  std::string_view digits;   // 1 to 9 digits; empty for bullets
+  int64_t padding = 0;       // columns from the marker's start to the content
+  int64_t markerOffset = 0;  // indentation before the marker
 };
 
 // Reads a list marker at the parser's position and moves past it and its

@@ -80,8 +80,7 @@ class pool {
     chunkHead* prev;
   };
   // Objects start after the head, rounded up to their alignment.
-  static constexpr size_t itemsAt =
-      (sizeof(chunkHead) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static constexpr size_t itemsAt = (sizeof(chunkHead) + alignof(T) - 1) / alignof(T) * alignof(T);
   static T* items(chunkHead* c) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + itemsAt);
   }
