@@ -18,12 +18,13 @@ struct formatCase {
   std::string want;
 };
 
-// The note means the same before and after, and a second pass changes
-// nothing.
+// The note means the same before and after, judged both by sameMeaning and
+// by the tree dump without presentation, and a second pass changes nothing.
 void checkFormatted(const std::string& in, const std::string& out) {
   Document a = Parse(in), b = Parse(out);
   EXPECT_TRUE(sameMeaning(*a.root, *b.root))
       << "in:   " << dumpTree(*a.root) << "\nout:  " << dumpTree(*b.root);
+  EXPECT_EQ(dumpMeaning(*a.root), dumpMeaning(*b.root)) << "in: " << in << "\nout: " << out;
   EXPECT_EQ(Format(out), out);
 }
 
@@ -230,9 +231,7 @@ TEST(Format, Corpus) {
   ss << f.rdbuf();
   std::string in = ss.str();
   std::string out = Format(in);
-  Document a = Parse(in), b = Parse(out);
-  EXPECT_TRUE(sameMeaning(*a.root, *b.root));
-  EXPECT_EQ(Format(out), out);
+  checkFormatted(in, out);
   EXPECT_NE(out, in);  // the corpus is not canonical as typed
 }
 
