@@ -82,17 +82,18 @@ std::string canonText(std::string_view s, bool cell) {
   return plainlyCanonical(s) ? std::string(s) : canonInline(s, cell);
 }
 
-// Whether line, following a paragraph line, would start a block of its own
-// rather than continue the paragraph.
-bool interrupts(std::string_view line) {
+// Whether line, written after the paragraph line prev, would start a block
+// of its own rather than continue the paragraph. prev matters to a table: a
+// delimiter row opens one only under a row of as many cells.
+bool interrupts(std::string_view prev, std::string_view line) {
   // Footnotes, math and colon fences never interrupt a paragraph, and
-  // definitions only start one.
-  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$' || line[0] == ':') return false;
-  std::string two = "p\n";
-  two.append(line);
-  std::unique_ptr<node> doc = parseBlocks(two, 0);
+  // definitions only start one; a delimiter row may begin with ':'.
+  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$') return false;
+  std::string three = "p\n";
+  three.append(prev).append("\n").append(line);
+  std::unique_ptr<node> doc = parseBlocks(three, 0);
   return doc->kids.size() != 1 || doc->kids[0]->kind != kindParagraph ||
-         doc->kids[0]->lines.size() != 2;
+         doc->kids[0]->lines.size() != 3;
 }
 
 // The canonical lines of a paragraph. A continuation line that would start a
@@ -106,7 +107,7 @@ void canonParagraph(std::vector<std::string>& out, const node& n) {
     size_t lf = text.find('\n', from);
     std::string_view line =
         std::string_view(text).substr(from, lf == std::string::npos ? lf : lf - from);
-    if (from > 0 && !line.empty() && interrupts(line))
+    if (from > 0 && !line.empty() && interrupts(out.back(), line))
       out.push_back("    " + std::string(line));
     else
       out.emplace_back(line);

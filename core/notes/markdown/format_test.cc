@@ -70,6 +70,11 @@ TEST(Format, CanonicalTextPerKind) {
       {"lazy setext underline", "> a\n===\n", "> a\n>     ===\n"},
       {"lazy fence and quote", "> a\n    > b\n      ~~~\n", "> a\n>     > b\n>     ~~~\n"},
       {"indented list marker", "a\n    - b\n", "a\n    - b\n"},
+      // A delimiter row opens a table only under a row of as many cells.
+      {"delimiter row continuing a paragraph", "a\n    | x | y |\n    |---|---|\n",
+       "a\n| x | y |\n    |---|---|\n"},
+      {"lazy delimiter row", "> a\n| x | y |\n:-|-\n", "> a\n> | x | y |\n>     :-|-\n"},
+      {"delimiter row under fewer cells", "a\n    |---|---|\n", "a\n|---|---|\n"},
       {"nested quotes", "> > a\n", "> > a\n"},
       {"empty quote", ">\n", ">\n"},
       {"quote in item", "- > a\n  > b\n", "- > a\n  > b\n"},
