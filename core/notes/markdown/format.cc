@@ -186,10 +186,14 @@ void canonTable(std::vector<std::string>& out, const node& n) {
   for (size_t r = 1; r < rows.size(); r++) writeRow(rows[r]);
 }
 
-// The marker of item i of list n.
+// The largest number a list marker can hold: nine digits.
+constexpr int64_t maxItemNumber = 999999999;
+
+// The marker of item i of list n. Numbers count up from the list's start and
+// stay at the largest marker once they reach it; only the first one counts.
 std::string itemMarker(const node& list, size_t i) {
   if (!list.ordered) return list.alt ? "*" : "-";
-  std::string m = std::to_string(list.start + static_cast<int64_t>(i));
+  std::string m = std::to_string(std::min(list.start + static_cast<int64_t>(i), maxItemNumber));
   m.push_back(list.alt ? ')' : '.');
   return m;
 }

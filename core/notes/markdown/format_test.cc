@@ -49,6 +49,9 @@ TEST(Format, CanonicalTextPerKind) {
       {"loose bullets", "* a\n\n* b\n", "- a\n\n- b\n"},
       {"ordered renumbered", "3) x\n7) y\n", "3. x\n4. y\n"},
       {"ordered wide markers", "9. a\n9. b\n   c\n", "9. a\n10. b\n    c\n"},
+      // A marker has at most nine digits.
+      {"ordered numbers stop at nine digits", "999999998) a\n1) b\n1) c\n",
+       "999999998. a\n999999999. b\n999999999. c\n"},
       {"lists of one kind stay two", "- a\n* b\n+ c\n", "- a\n\n* b\n\n- c\n"},
       {"ordered lists stay two", "1. a\n1) b\n", "1. a\n\n1) b\n"},
       {"bullets then ordered", "- a\n1. b\n", "- a\n\n1. b\n"},

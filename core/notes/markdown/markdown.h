@@ -318,7 +318,8 @@ void Walk(const node& b, Visit&& visit) {
 //   only when the text itself ends in a run of "#" that would be read as
 //   one).
 // - Bullet lists use "-", ordered lists "." and the numbers start, start+1,
-//   ...; a list right after a list of the same kind is written with the
+//   ... up to 999999999, the most a marker's nine digits hold, which then
+//   repeats; a list right after a list of the same kind is written with the
 //   other marker ("*" or ")"), so that the two stay two lists. Item content
 //   is indented by the marker's width plus one. Tight lists stay tight, loose
 //   lists get one blank line between items and between the blocks of an
