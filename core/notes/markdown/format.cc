@@ -186,6 +186,20 @@ void canonTable(std::vector<std::string>& out, const node& n) {
   for (size_t r = 1; r < rows.size(); r++) writeRow(rows[r]);
 }
 
+// A thematic break: "---", or "***" where "---" would be read otherwise: as
+// the first line of an item written "-" ("- ---" is a break of its own) and
+// right under a paragraph line in a tight item (it would underline a setext
+// heading).
+std::string breakLine(const node& n) {
+  const node* item = n.parent;
+  if (!item || item->kind != kindItem) return "---";
+  const node& list = *item->parent;
+  auto at = std::find_if(item->kids.begin(), item->kids.end(),
+                         [&n](const auto& k) { return k.get() == &n; });
+  if (at == item->kids.begin()) return list.ordered || list.alt ? "---" : "***";
+  return list.tight && (*(at - 1))->kind == kindParagraph ? "***" : "---";
+}
+
 // The largest number a list marker can hold: nine digits.
 constexpr int64_t maxItemNumber = 999999999;
 
@@ -450,7 +464,7 @@ const std::vector<std::string>& node::canonLines() {
       canonCode(out, *this);
       break;
     case kindThematicBreak:
-      out.emplace_back("---");
+      out.emplace_back(breakLine(*this));
       break;
     case kindHTMLBlock:
     case kindUnknown:

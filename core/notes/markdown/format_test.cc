@@ -66,6 +66,16 @@ TEST(Format, CanonicalTextPerKind) {
       {"unclosed fence closed", "```\na\n\n", "```\na\n\n```\n"},
       {"indented code fenced", "    a\n\n\tb\n", "```\na\n\nb\n```\n"},
       {"breaks", "***\n_ _ _\n", "---\n\n---\n"},
+      // Where "---" would be read as something else, a break is "***": as
+      // the first line of a "-" item ("- ---" is a break itself), and right
+      // under a paragraph line (a setext underline).
+      {"break opening an item", "+ ___\n+ - - -\n", "- ***\n- ***\n"},
+      {"break opening an item of the other marker", "- a\n+ ___\n", "- a\n\n* ---\n"},
+      {"break opening an ordered item", "1. ***\n", "1. ---\n"},
+      {"break in a nested item", "- - ___\n", "- - ***\n"},
+      {"break under a paragraph in a tight item", "- a\n  ___\n- b\n", "- a\n  ***\n- b\n"},
+      {"break under a paragraph in a loose item", "- a\n  ___\n\n- b\n",
+       "- a\n\n  ---\n\n- b\n"},
       {"quote", ">a\n>\n>b\n", "> a\n>\n> b\n"},
       {"lazy line", "> a\nb\n", "> a\n> b\n"},
       // Continuation lines that would start a block where they stand go
@@ -116,13 +126,14 @@ TEST(Format, FallsBackToSourceLines) {
       // Trimming the blanks at a line end inside raw HTML would change it.
       {"raw html with blanks at a line end", "*  x\n\na <b  \nc>\n\n* y\n",
        "- x\n\na <b  \nc>\n\n- y\n"},
-      // "- ---" would be a thematic break, not an item holding one.
-      {"item holding a break", "- ***\n- b\n", "- ***\n- b\n"},
+      // The same inside a list: the whole list keeps its lines.
+      {"list holding raw html with blanks at a line end", "* a <b  \n  c>\n* d\n",
+       "* a <b  \n  c>\n* d\n"},
       // The list kept as typed ends in an unclosed fence: a blank line added
       // after it would become code, so the lines that followed it in the
       // source (none) follow it here; the next list still takes "*".
-      {"unclosed fence in a list kept as typed", "+ ***\n  ```\n  x\n- b\n",
-       "+ ***\n  ```\n  x\n* b\n"},
+      {"unclosed fence in a list kept as typed", "+ a <b  \n  c>\n  ```\n  x\n- b\n",
+       "+ a <b  \n  c>\n  ```\n  x\n* b\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

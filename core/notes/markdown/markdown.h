@@ -327,8 +327,9 @@ void Walk(const node& b, Visit&& visit) {
 // - Code is fenced with backticks, the fence one longer than the longest
 //   backtick run inside (at least three); with tildes when the info string
 //   holds a backtick. Content and info are kept byte for byte.
-// - Thematic breaks are "---"; block quotes prefix "> " (">" on an empty
-//   line).
+// - Thematic breaks are "---", or "***" where "---" would be read otherwise:
+//   as the first line of an item written "-" and right under a paragraph
+//   line in a tight item. Block quotes prefix "> " (">" on an empty line).
 // - Tables get one space inside each pipe and every column padded to its
 //   widest cell in display width (East Asian wide characters count two);
 //   delimiter cells are "---", ":--", "--:" or ":-:" stretched to the width.
