@@ -134,11 +134,25 @@ void appendPrefixed(std::vector<std::string>& out, node& n, std::string_view fir
   }
 }
 
+// Whether block quote q ends in a paragraph of its own or of a quote within
+// it: one that a paragraph line written right under q would continue lazily.
+bool endsInParagraph(const node& q) {
+  const node* last = &q;
+  while (last->kind == kindBlockQuote && !last->kids.empty()) last = last->lastChild();
+  return last->kind == kindParagraph;
+}
+
 // The children of a container under prefix, one blank line between them
-// unless tight.
+// unless tight. In a tight item a paragraph right under a block quote that
+// ends in a paragraph would continue that one; an empty quote line ends it
+// first. (A quote whose list ends in a paragraph is never followed so: the
+// empty quote line that would end it makes the item's list loose.)
 void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_view prefix) {
   for (size_t i = 0; i < n.kids.size(); i++) {
     if (i > 0 && !tight) out.emplace_back(trimRightST(prefix));
+    if (i > 0 && tight && n.kids[i]->kind == kindParagraph &&
+        n.kids[i - 1]->kind == kindBlockQuote && endsInParagraph(*n.kids[i - 1]))
+      out.emplace_back(std::string(prefix) + ">");
     appendPrefixed(out, *n.kids[i], prefix, prefix);
   }
 }

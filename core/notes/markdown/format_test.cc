@@ -91,6 +91,14 @@ TEST(Format, CanonicalTextPerKind) {
       {"nested quotes", "> > a\n", "> > a\n"},
       {"empty quote", ">\n", ">\n"},
       {"quote in item", "- > a\n  > b\n", "- > a\n  > b\n"},
+      // Right under the quote the paragraph would continue the quote's own;
+      // an empty quote line ends that one first.
+      {"paragraph after a quote in a tight item", "* >a\n  >\n  b\n* c\n",
+       "- > a\n  >\n  b\n- c\n"},
+      {"paragraph after a nested quote in a tight item", "* > > a\n  >\n  b\n",
+       "- > > a\n  >\n  b\n"},
+      {"paragraph after a quote ending in a heading", "* > # a\n  b\n", "- > # a\n  b\n"},
+      {"paragraph after a quote ending in a list", "* > - # a\n  b\n", "- > - # a\n  b\n"},
       {"html kept", "<div>\n  *x*  \n</div>\n", "<div>\n  *x*\n</div>\n"},
       {"html in quote", "> <!--\n>   a\n> -->\n", "> <!--\n>   a\n> -->\n"},
       {"verbatim kept", "$$\n x_1 \n$$\n::: note\n_a_\n:::\n",
