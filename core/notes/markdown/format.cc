@@ -160,7 +160,9 @@ void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_
 void canonCode(std::vector<std::string>& out, const node& n) {
   char c = n.info.find('`') == std::string_view::npos ? '`' : '~';
   std::string fence(std::max<size_t>(3, longestRun(n.lines, c) + 1), c);
-  out.push_back(fence + std::string(n.info));
+  // Info that starts with the fence's own character would lengthen it.
+  std::string_view gap = !n.info.empty() && n.info[0] == c ? " " : "";
+  out.push_back(fence + std::string(gap) + std::string(n.info));
   for (std::string_view l : n.lines) out.emplace_back(l);
   out.push_back(std::move(fence));
 }

@@ -63,6 +63,9 @@ TEST(Format, CanonicalTextPerKind) {
       {"fenced", "~~~ js\ncode\n~~~\n", "```js\ncode\n```\n"},
       {"fence longer than runs inside", "~~~\n````\n~~~\n", "`````\n````\n`````\n"},
       {"info with backtick", "~~~ a`b\n~~~x\n~~~~\n", "~~~~a`b\n~~~x\n~~~~\n"},
+      // An info string that starts with the fence's character is set apart
+      // from the fence, which would otherwise take it in.
+      {"info starting with a tilde", "~~~~   ~a`\nx\n~~~~\n", "~~~ ~a`\nx\n~~~\n"},
       {"unclosed fence closed", "```\na\n\n", "```\na\n\n```\n"},
       {"indented code fenced", "    a\n\n\tb\n", "```\na\n\nb\n```\n"},
       {"breaks", "***\n_ _ _\n", "---\n\n---\n"},

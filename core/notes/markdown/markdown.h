@@ -326,7 +326,9 @@ void Walk(const node& b, Visit&& visit) {
 //   item.
 // - Code is fenced with backticks, the fence one longer than the longest
 //   backtick run inside (at least three); with tildes when the info string
-//   holds a backtick. Content and info are kept byte for byte.
+//   holds a backtick. Content and info are kept byte for byte; the info
+//   follows the fence directly, or after one space when it starts with the
+//   fence's character.
 // - Thematic breaks are "---", or "***" where "---" would be read otherwise:
 //   as the first line of an item written "-" and right under a paragraph
 //   line in a tight item. Block quotes prefix "> " (">" on an empty line).
