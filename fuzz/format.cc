@@ -1,6 +1,7 @@
 // The note formatter on arbitrary bytes. The canonical text must parse to a
-// tree that means the same as the input's (sameMeaning), and formatting it
-// again must change nothing.
+// tree that means the same as the input's, by sameMeaning and by the tree
+// dump without presentation (dumpMeaning), which is written apart from it;
+// and formatting it again must change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document a = Parse(in), b = Parse(out);
   if (!sameMeaning(*a.root, *b.root))
     fuzz::broken("formatting changed the meaning", dumpTree(*a.root) + "\n" + dumpTree(*b.root));
+  if (std::string da = dumpMeaning(*a.root), db = dumpMeaning(*b.root); da != db)
+    fuzz::broken("formatting changed the meaning (tree dump)", da + "\n" + db);
   if (Format(out) != out) fuzz::broken("formatting is not stable", out);
   return 0;
 }

@@ -93,6 +93,18 @@ TEST_F(FmtCommand, PrintsTheCanonicalForm) {
   EXPECT_NE(missing.err.find("nosuch.md: No such file"), std::string::npos) << missing.err;
 }
 
+// A folder opens like a file but has no size to read: an error like any
+// other, and the other files are still done.
+TEST_F(FmtCommand, AFolderIsAnErrorNotACrash) {
+  spit(path("a.md"), messy);
+  for (const char* opt : {"", "-w ", "--check "}) {
+    result r = sh(std::string("$Q fmt ") + opt + dir_ + " " + path("a.md"));
+    EXPECT_EQ(r.status, 1) << opt << r.err;
+    EXPECT_NE(r.err.find(dir_ + ": Is a directory"), std::string::npos) << opt << r.err;
+  }
+  EXPECT_EQ(slurp(path("a.md")), canonical);
+}
+
 TEST_F(FmtCommand, UsageErrors) {
   for (const char* args : {"fmt -w --check x", "fmt -w", "fmt -w -", "fmt --nope x"}) {
     result r = sh(std::string("$Q ") + args);

@@ -1,5 +1,8 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/cmd/quillmd/quillmd.h"
 
@@ -36,11 +39,11 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
   std::FILE* f = std::fopen(args[0].c_str(), "rb");
   if (!f) return std::unexpected(fail(s, 1, args[0] + ": " + std::strerror(errno)));
   // A file's size known up front spares the growing copies of a large note.
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size > 0) text.reserve(static_cast<size_t>(size));
-    std::rewind(f);
-  }
+  // Asked of the name, not the stream: a folder opens as a stream and seeks
+  // to an end far past any memory, then fails to read.
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(args[0], ec);
+  if (!ec) text.reserve(static_cast<size_t>(size));
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);

@@ -82,17 +82,18 @@ std::string canonText(std::string_view s, bool cell) {
   return plainlyCanonical(s) ? std::string(s) : canonInline(s, cell);
 }
 
-// Whether line, following a paragraph line, would start a block of its own
-// rather than continue the paragraph.
-bool interrupts(std::string_view line) {
+// Whether line, written after the paragraph line prev, would start a block
+// of its own rather than continue the paragraph. prev matters to a table: a
+// delimiter row opens one only under a row of as many cells.
+bool interrupts(std::string_view prev, std::string_view line) {
   // Footnotes, math and colon fences never interrupt a paragraph, and
-  // definitions only start one.
-  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$' || line[0] == ':') return false;
-  std::string two = "p\n";
-  two.append(line);
-  std::unique_ptr<node> doc = parseBlocks(two, 0);
+  // definitions only start one; a delimiter row may begin with ':'.
+  if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$') return false;
+  std::string three = "p\n";
+  three.append(prev).append("\n").append(line);
+  std::unique_ptr<node> doc = parseBlocks(three, 0);
   return doc->kids.size() != 1 || doc->kids[0]->kind != kindParagraph ||
-         doc->kids[0]->lines.size() != 2;
+         doc->kids[0]->lines.size() != 3;
 }
 
 // The canonical lines of a paragraph. A continuation line that would start a
@@ -106,7 +107,7 @@ void canonParagraph(std::vector<std::string>& out, const node& n) {
     size_t lf = text.find('\n', from);
     std::string_view line =
         std::string_view(text).substr(from, lf == std::string::npos ? lf : lf - from);
-    if (from > 0 && !line.empty() && interrupts(line))
+    if (from > 0 && !line.empty() && interrupts(out.back(), line))
       out.push_back("    " + std::string(line));
     else
       out.emplace_back(line);
@@ -133,11 +134,25 @@ void appendPrefixed(std::vector<std::string>& out, node& n, std::string_view fir
   }
 }
 
+// Whether block quote q ends in a paragraph of its own or of a quote within
+// it: one that a paragraph line written right under q would continue lazily.
+bool endsInParagraph(const node& q) {
+  const node* last = &q;
+  while (last->kind == kindBlockQuote && !last->kids.empty()) last = last->lastChild();
+  return last->kind == kindParagraph;
+}
+
 // The children of a container under prefix, one blank line between them
-// unless tight.
+// unless tight. In a tight item a paragraph right under a block quote that
+// ends in a paragraph would continue that one; an empty quote line ends it
+// first. (A quote whose list ends in a paragraph is never followed so: the
+// empty quote line that would end it makes the item's list loose.)
 void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_view prefix) {
   for (size_t i = 0; i < n.kids.size(); i++) {
     if (i > 0 && !tight) out.emplace_back(trimRightST(prefix));
+    if (i > 0 && tight && n.kids[i]->kind == kindParagraph &&
+        n.kids[i - 1]->kind == kindBlockQuote && endsInParagraph(*n.kids[i - 1]))
+      out.emplace_back(std::string(prefix) + ">");
     appendPrefixed(out, *n.kids[i], prefix, prefix);
   }
 }
@@ -145,7 +160,9 @@ void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_
 void canonCode(std::vector<std::string>& out, const node& n) {
   char c = n.info.find('`') == std::string_view::npos ? '`' : '~';
   std::string fence(std::max<size_t>(3, longestRun(n.lines, c) + 1), c);
-  out.push_back(fence + std::string(n.info));
+  // Info that starts with the fence's own character would lengthen it.
+  std::string_view gap = !n.info.empty() && n.info[0] == c ? " " : "";
+  out.push_back(fence + std::string(gap) + std::string(n.info));
   for (std::string_view l : n.lines) out.emplace_back(l);
   out.push_back(std::move(fence));
 }
@@ -185,10 +202,28 @@ void canonTable(std::vector<std::string>& out, const node& n) {
   for (size_t r = 1; r < rows.size(); r++) writeRow(rows[r]);
 }
 
-// The marker of item i of list n.
+// A thematic break: "---", or "***" where "---" would be read otherwise: as
+// the first line of an item written "-" ("- ---" is a break of its own) and
+// right under a paragraph line in a tight item (it would underline a setext
+// heading).
+std::string breakLine(const node& n) {
+  const node* item = n.parent;
+  if (!item || item->kind != kindItem) return "---";
+  const node& list = *item->parent;
+  auto at = std::find_if(item->kids.begin(), item->kids.end(),
+                         [&n](const auto& k) { return k.get() == &n; });
+  if (at == item->kids.begin()) return list.ordered || list.alt ? "---" : "***";
+  return list.tight && (*(at - 1))->kind == kindParagraph ? "***" : "---";
+}
+
+// The largest number a list marker can hold: nine digits.
+constexpr int64_t maxItemNumber = 999999999;
+
+// The marker of item i of list n. Numbers count up from the list's start and
+// stay at the largest marker once they reach it; only the first one counts.
 std::string itemMarker(const node& list, size_t i) {
   if (!list.ordered) return list.alt ? "*" : "-";
-  std::string m = std::to_string(list.start + static_cast<int64_t>(i));
+  std::string m = std::to_string(std::min(list.start + static_cast<int64_t>(i), maxItemNumber));
   m.push_back(list.alt ? ')' : '.');
   return m;
 }
@@ -445,7 +480,7 @@ const std::vector<std::string>& node::canonLines() {
       canonCode(out, *this);
       break;
     case kindThematicBreak:
-      out.emplace_back("---");
+      out.emplace_back(breakLine(*this));
       break;
     case kindHTMLBlock:
     case kindUnknown:

@@ -18,12 +18,13 @@ struct formatCase {
   std::string want;
 };
 
-// The note means the same before and after, and a second pass changes
-// nothing.
+// The note means the same before and after, judged both by sameMeaning and
+// by the tree dump without presentation, and a second pass changes nothing.
 void checkFormatted(const std::string& in, const std::string& out) {
   Document a = Parse(in), b = Parse(out);
   EXPECT_TRUE(sameMeaning(*a.root, *b.root))
       << "in:   " << dumpTree(*a.root) << "\nout:  " << dumpTree(*b.root);
+  EXPECT_EQ(dumpMeaning(*a.root), dumpMeaning(*b.root)) << "in: " << in << "\nout: " << out;
   EXPECT_EQ(Format(out), out);
 }
 
@@ -48,6 +49,9 @@ TEST(Format, CanonicalTextPerKind) {
       {"loose bullets", "* a\n\n* b\n", "- a\n\n- b\n"},
       {"ordered renumbered", "3) x\n7) y\n", "3. x\n4. y\n"},
       {"ordered wide markers", "9. a\n9. b\n   c\n", "9. a\n10. b\n    c\n"},
+      // A marker has at most nine digits.
+      {"ordered numbers stop at nine digits", "999999998) a\n1) b\n1) c\n",
+       "999999998. a\n999999999. b\n999999999. c\n"},
       {"lists of one kind stay two", "- a\n* b\n+ c\n", "- a\n\n* b\n\n- c\n"},
       {"ordered lists stay two", "1. a\n1) b\n", "1. a\n\n1) b\n"},
       {"bullets then ordered", "- a\n1. b\n", "- a\n\n1. b\n"},
@@ -59,9 +63,22 @@ TEST(Format, CanonicalTextPerKind) {
       {"fenced", "~~~ js\ncode\n~~~\n", "```js\ncode\n```\n"},
       {"fence longer than runs inside", "~~~\n````\n~~~\n", "`````\n````\n`````\n"},
       {"info with backtick", "~~~ a`b\n~~~x\n~~~~\n", "~~~~a`b\n~~~x\n~~~~\n"},
+      // An info string that starts with the fence's character is set apart
+      // from the fence, which would otherwise take it in.
+      {"info starting with a tilde", "~~~~   ~a`\nx\n~~~~\n", "~~~ ~a`\nx\n~~~\n"},
       {"unclosed fence closed", "```\na\n\n", "```\na\n\n```\n"},
       {"indented code fenced", "    a\n\n\tb\n", "```\na\n\nb\n```\n"},
       {"breaks", "***\n_ _ _\n", "---\n\n---\n"},
+      // Where "---" would be read as something else, a break is "***": as
+      // the first line of a "-" item ("- ---" is a break itself), and right
+      // under a paragraph line (a setext underline).
+      {"break opening an item", "+ ___\n+ - - -\n", "- ***\n- ***\n"},
+      {"break opening an item of the other marker", "- a\n+ ___\n", "- a\n\n* ---\n"},
+      {"break opening an ordered item", "1. ***\n", "1. ---\n"},
+      {"break in a nested item", "- - ___\n", "- - ***\n"},
+      {"break under a paragraph in a tight item", "- a\n  ___\n- b\n", "- a\n  ***\n- b\n"},
+      {"break under a paragraph in a loose item", "- a\n  ___\n\n- b\n",
+       "- a\n\n  ---\n\n- b\n"},
       {"quote", ">a\n>\n>b\n", "> a\n>\n> b\n"},
       {"lazy line", "> a\nb\n", "> a\n> b\n"},
       // Continuation lines that would start a block where they stand go
@@ -69,9 +86,22 @@ TEST(Format, CanonicalTextPerKind) {
       {"lazy setext underline", "> a\n===\n", "> a\n>     ===\n"},
       {"lazy fence and quote", "> a\n    > b\n      ~~~\n", "> a\n>     > b\n>     ~~~\n"},
       {"indented list marker", "a\n    - b\n", "a\n    - b\n"},
+      // A delimiter row opens a table only under a row of as many cells.
+      {"delimiter row continuing a paragraph", "a\n    | x | y |\n    |---|---|\n",
+       "a\n| x | y |\n    |---|---|\n"},
+      {"lazy delimiter row", "> a\n| x | y |\n:-|-\n", "> a\n> | x | y |\n>     :-|-\n"},
+      {"delimiter row under fewer cells", "a\n    |---|---|\n", "a\n|---|---|\n"},
       {"nested quotes", "> > a\n", "> > a\n"},
       {"empty quote", ">\n", ">\n"},
       {"quote in item", "- > a\n  > b\n", "- > a\n  > b\n"},
+      // Right under the quote the paragraph would continue the quote's own;
+      // an empty quote line ends that one first.
+      {"paragraph after a quote in a tight item", "* >a\n  >\n  b\n* c\n",
+       "- > a\n  >\n  b\n- c\n"},
+      {"paragraph after a nested quote in a tight item", "* > > a\n  >\n  b\n",
+       "- > > a\n  >\n  b\n"},
+      {"paragraph after a quote ending in a heading", "* > # a\n  b\n", "- > # a\n  b\n"},
+      {"paragraph after a quote ending in a list", "* > - # a\n  b\n", "- > - # a\n  b\n"},
       {"html kept", "<div>\n  *x*  \n</div>\n", "<div>\n  *x*\n</div>\n"},
       {"html in quote", "> <!--\n>   a\n> -->\n", "> <!--\n>   a\n> -->\n"},
       {"verbatim kept", "$$\n x_1 \n$$\n::: note\n_a_\n:::\n",
@@ -107,13 +137,14 @@ TEST(Format, FallsBackToSourceLines) {
       // Trimming the blanks at a line end inside raw HTML would change it.
       {"raw html with blanks at a line end", "*  x\n\na <b  \nc>\n\n* y\n",
        "- x\n\na <b  \nc>\n\n- y\n"},
-      // "- ---" would be a thematic break, not an item holding one.
-      {"item holding a break", "- ***\n- b\n", "- ***\n- b\n"},
+      // The same inside a list: the whole list keeps its lines.
+      {"list holding raw html with blanks at a line end", "* a <b  \n  c>\n* d\n",
+       "* a <b  \n  c>\n* d\n"},
       // The list kept as typed ends in an unclosed fence: a blank line added
       // after it would become code, so the lines that followed it in the
       // source (none) follow it here; the next list still takes "*".
-      {"unclosed fence in a list kept as typed", "+ ***\n  ```\n  x\n- b\n",
-       "+ ***\n  ```\n  x\n* b\n"},
+      {"unclosed fence in a list kept as typed", "+ a <b  \n  c>\n  ```\n  x\n- b\n",
+       "+ a <b  \n  c>\n  ```\n  x\n* b\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,9 +261,7 @@ TEST(Format, Corpus) {
   ss << f.rdbuf();
   std::string in = ss.str();
   std::string out = Format(in);
-  Document a = Parse(in), b = Parse(out);
-  EXPECT_TRUE(sameMeaning(*a.root, *b.root));
-  EXPECT_EQ(Format(out), out);
+  checkFormatted(in, out);
   EXPECT_NE(out, in);  // the corpus is not canonical as typed
 }
 

@@ -318,16 +318,20 @@ void Walk(const node& b, Visit&& visit) {
 //   only when the text itself ends in a run of "#" that would be read as
 //   one).
 // - Bullet lists use "-", ordered lists "." and the numbers start, start+1,
-//   ...; a list right after a list of the same kind is written with the
+//   ... up to 999999999, the most a marker's nine digits hold, which then
+//   repeats; a list right after a list of the same kind is written with the
 //   other marker ("*" or ")"), so that the two stay two lists. Item content
 //   is indented by the marker's width plus one. Tight lists stay tight, loose
 //   lists get one blank line between items and between the blocks of an
 //   item.
 // - Code is fenced with backticks, the fence one longer than the longest
 //   backtick run inside (at least three); with tildes when the info string
-//   holds a backtick. Content and info are kept byte for byte.
-// - Thematic breaks are "---"; block quotes prefix "> " (">" on an empty
-//   line).
+//   holds a backtick. Content and info are kept byte for byte; the info
+//   follows the fence directly, or after one space when it starts with the
+//   fence's character.
+// - Thematic breaks are "---", or "***" where "---" would be read otherwise:
+//   as the first line of an item written "-" and right under a paragraph
+//   line in a tight item. Block quotes prefix "> " (">" on an empty line).
 // - Tables get one space inside each pipe and every column padded to its
 //   widest cell in display width (East Asian wide characters count two);
 //   delimiter cells are "---", ":--", "--:" or ":-:" stretched to the width.

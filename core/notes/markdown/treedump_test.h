@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/notes/markdown/internal/block.h"
+#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace quill::markdown {
 
@@ -88,6 +89,74 @@ inline void dumpNode(const node& n, std::string& out) {
 inline std::string dumpTree(const node& doc) {
   std::string out;
   dumpNode(doc, out);
+  return out;
+}
+
+// The tree of a parsed note with its presentation left out, as one text:
+// what formatting must keep. Left out are line numbers, list markers and
+// their spacing, fence characters, lengths and offsets, fenced versus
+// indented code, setext versus ATX, and how paragraph, heading and cell text
+// is typed; that text counts by the structural dump of the inline trees
+// Parse attached. Written apart from sameMeaning, so that a hole in either
+// shows as a disagreement.
+inline void dumpMeaning(const node& n, std::string& out) {
+  out += KindName(n.kind);
+  switch (n.kind) {
+    case kindList:
+      out += n.ordered ? "(ordered " + std::to_string(n.start) : std::string("(bullet");
+      out += n.tight ? " tight)" : " loose)";
+      break;
+    case kindItem:
+      out += "(task" + std::to_string(n.task) + ")";
+      break;
+    case kindHeading:
+      out += "(" + std::to_string(n.level) + ")";
+      [[fallthrough]];
+    case kindParagraph:
+      out += "[" + dumpInl(n.inlines) + "]";
+      break;
+    case kindCodeBlock:
+      out += "(" + std::string(n.info) + ")";
+      dumpLines(n.lines, out);
+      break;
+    case kindHTMLBlock:
+      out += "(" + std::to_string(n.htmlType) + ")";
+      dumpLines(n.lines, out);
+      break;
+    case kindUnknown:
+      out += "(" + std::string(UnknownKindName(n.ukind)) + " " + std::to_string(n.ucount) + ")";
+      dumpLines(n.lines, out);
+      break;
+    case kindTable: {
+      out += "(";
+      for (auto a : n.align) out += std::string(a) + ",";
+      out += std::to_string(n.lines.size()) + " rows)";
+      auto row = [&out](const std::vector<inlList>& cells) {
+        out += "[";
+        for (inlList c : cells) out += "|" + dumpInl(c);
+        out += "]";
+      };
+      if (n.cells) {
+        row(n.cells->header);
+        for (const auto& r : n.cells->rows) row(r);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (n.kids.empty()) return;
+  out += '{';
+  for (size_t i = 0; i < n.kids.size(); i++) {
+    if (i) out += ' ';
+    dumpMeaning(*n.kids[i], out);
+  }
+  out += '}';
+}
+
+inline std::string dumpMeaning(const node& doc) {
+  std::string out;
+  dumpMeaning(doc, out);
   return out;
 }
 
