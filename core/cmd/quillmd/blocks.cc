@@ -65,7 +65,8 @@ void writeBlock(jsonOut& j, const node& n, bool inlines) {
     if (n.kind == kindTable) {
       m.push_back({"header_cells", [&] { writeCells(j, n.cells->header); }});
       m.push_back({"cells", [&] {
-                     j.array(std::span(n.cells->rows), [&j](const auto& row) { writeCells(j, row); });
+                     j.array(std::span(n.cells->rows),
+                             [&j](const auto& row) { writeCells(j, row); });
                    }});
     }
   }

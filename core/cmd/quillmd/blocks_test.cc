@@ -30,9 +30,8 @@ TEST(BlockJSON, FieldsByKind) {
     std::string text, want;
   } cases[] = {
       {"", R"({"children":[],"kind":"document","line":0})"},
-      {"# Hi #\n\n***",
-       R"({"children":[{"kind":"heading","level":1,"line":1,"text":"Hi"},)"
-       R"({"kind":"thematic_break","line":3}],"kind":"document","line":0})"},
+      {"# Hi #\n\n***", R"({"children":[{"kind":"heading","level":1,"line":1,"text":"Hi"},)"
+                        R"({"kind":"thematic_break","line":3}],"kind":"document","line":0})"},
       {"> 3) [x] a\n>    b",
        R"({"children":[{"children":[{"children":[{"children":[{"kind":"paragraph","line":1,"lines":["[x] a","b"]}],)"
        R"("kind":"item","line":1,"marker":"3","marker_offset":0,"padding":3,"task":2}],)"

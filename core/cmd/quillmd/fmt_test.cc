@@ -1,7 +1,7 @@
 // quillmd fmt and quillmd's output failures, end to end through the built
 // tool.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -50,8 +50,7 @@ void writeInlines(jsonOut& j, inlList nodes) {
   j.array(nodes, [&j](const inl* n) { writeInline(j, n); });
 }
 
-std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
-                                           bool* cell) {
+std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s, bool* cell) {
   auto flag = std::find(args.begin(), args.end(), "--cell");
   *cell = flag != args.end();
   if (*cell) args.erase(flag);

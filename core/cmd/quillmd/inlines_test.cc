@@ -35,11 +35,9 @@ TEST(Inlines, JSONByKind) {
       {"a  \nb\nc",
        R"([{"kind":"text","src":"a"},{"kind":"hard_break","n":2},{"kind":"text","src":"b"},)"
        R"({"kind":"soft_break"},{"kind":"text","src":"c"}])"},
-      {"` a\nb `",
-       R"([{"code":"a b","kind":"code","multiline":true,"src":"` a\nb `"}])"},
-      {"<b><ab:c>",
-       R"([{"kind":"html","src":"\u003cb\u003e"},)"
-       R"({"dest":"ab:c","kind":"autolink","src":"\u003cab:c\u003e"}])"},
+      {"` a\nb `", R"([{"code":"a b","kind":"code","multiline":true,"src":"` a\nb `"}])"},
+      {"<b><ab:c>", R"([{"kind":"html","src":"\u003cb\u003e"},)"
+                    R"({"dest":"ab:c","kind":"autolink","src":"\u003cab:c\u003e"}])"},
       {"_a_ ~~b~~",
        R"([{"children":[{"kind":"text","src":"a"}],"kind":"emph","marker":"_","n":1},)"
        R"({"kind":"text","src":" "},)"
@@ -57,7 +55,8 @@ TEST(Inlines, JSONByKind) {
 
 TEST(Inlines, CellFlag) {
   EXPECT_EQ(run(runInlines, {"--cell"}, "`a\\|b`").second,
-            R"([{"code":"a|b","kind":"code","multiline":false,"src":"`a\\|b`"}])" "\n");
+            R"([{"code":"a|b","kind":"code","multiline":false,"src":"`a\\|b`"}])"
+            "\n");
   EXPECT_EQ(run(runDump, {"--cell"}, "`a\\|b`").second, "c\"a|b\"\n");
   EXPECT_EQ(run(runDump, {}, "`a\\|b`").second, "c\"a\\\\|b\"\n");
 }
@@ -68,28 +67,28 @@ TEST(Canon, PrintsCanonicalText) {
 }
 
 TEST(Stats, CountsBlocksAndInlines) {
-  auto [status, out] = run(runStats, {},
-                           "# *T*\n\npara `c`\nline\n\n| a | _b_ |\n|---|---|\n| [l](u) | x |\n");
+  auto [status, out] =
+      run(runStats, {}, "# *T*\n\npara `c`\nline\n\n| a | _b_ |\n|---|---|\n| [l](u) | x |\n");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out,
-            R"({"blocks":{"block_quote":0,"code_block":0,"document":1,"heading":1,)"
-            R"("html_block":0,"item":0,"list":0,"paragraph":1,"table":1,"thematic_break":0,)"
-            R"("unknown":0},"inlines":{"autolink":0,"code":1,"emph":2,"hard_break":0,)"
-            R"("html":0,"image":0,"link":1,"soft_break":1,"strike":0,"strong":0,"text":7}})"
-            "\n");
+  EXPECT_EQ(out, R"({"blocks":{"block_quote":0,"code_block":0,"document":1,"heading":1,)"
+                 R"("html_block":0,"item":0,"list":0,"paragraph":1,"table":1,"thematic_break":0,)"
+                 R"("unknown":0},"inlines":{"autolink":0,"code":1,"emph":2,"hard_break":0,)"
+                 R"("html":0,"image":0,"link":1,"soft_break":1,"strike":0,"strong":0,"text":7}})"
+                 "\n");
 }
 
 TEST(Parse, AttachesInlineTrees) {
   auto [status, out] = run(runParse, {}, "# h\n\na\nb  \n\n|x|\n|-|\n|`y`|\n");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out,
-            R"({"children":[{"inlines":[{"kind":"text","src":"h"}],"kind":"heading","level":1,)"
-            R"("line":1,"text":"h"},{"inlines":[{"kind":"text","src":"a"},{"kind":"soft_break"},)"
-            R"({"kind":"text","src":"b"}],"kind":"paragraph","line":3,"lines":["a","b  "]},)"
-            R"({"align":["none"],"cells":[[[{"code":"y","kind":"code","multiline":false,"src":"`y`"}]]],)"
-            R"("header":"|x|","header_cells":[[{"kind":"text","src":"x"}]],"kind":"table","line":7,)"
-            R"("lines":["|`y`|"]}],"kind":"document","line":0})"
-            "\n");
+  EXPECT_EQ(
+      out,
+      R"({"children":[{"inlines":[{"kind":"text","src":"h"}],"kind":"heading","level":1,)"
+      R"("line":1,"text":"h"},{"inlines":[{"kind":"text","src":"a"},{"kind":"soft_break"},)"
+      R"({"kind":"text","src":"b"}],"kind":"paragraph","line":3,"lines":["a","b  "]},)"
+      R"({"align":["none"],"cells":[[[{"code":"y","kind":"code","multiline":false,"src":"`y`"}]]],)"
+      R"("header":"|x|","header_cells":[[{"kind":"text","src":"x"}]],"kind":"table","line":7,)"
+      R"("lines":["|`y`|"]}],"kind":"document","line":0})"
+      "\n");
 }
 
 TEST(Inlines, BadArguments) {

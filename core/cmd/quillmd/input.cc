@@ -33,7 +33,8 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
   if (args.size() > 1) return std::unexpected(fail(s, 2, "too many arguments"));
   if (args.empty()) {
     if (!readAll(s.in, text))
-      return std::unexpected(fail(s, 1, std::string("read standard input: ") + std::strerror(errno)));
+      return std::unexpected(
+          fail(s, 1, std::string("read standard input: ") + std::strerror(errno)));
     return text;
   }
   std::FILE* f = std::fopen(args[0].c_str(), "rb");

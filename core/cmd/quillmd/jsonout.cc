@@ -34,7 +34,8 @@ jsonOut::member jsonOut::flag(std::string_view name, bool value) {
 }
 
 jsonOut::member jsonOut::strs(std::string_view name, const std::vector<std::string_view>& values) {
-  return {name, [this, &values] { array(std::span(values), [this](std::string_view s) { string(s); }); }};
+  return {name,
+          [this, &values] { array(std::span(values), [this](std::string_view s) { string(s); }); }};
 }
 
 void jsonOut::flush() {

@@ -8,8 +8,7 @@
 namespace {
 
 const quillmd::command commands[] = {
-    {"blocks", "[FILE]", "the block tree as JSON", "quillmd blocks note.md",
-     quillmd::runBlocks},
+    {"blocks", "[FILE]", "the block tree as JSON", "quillmd blocks note.md", quillmd::runBlocks},
     {"inlines", "[--cell] [FILE]", "the inline tree of the whole input as JSON",
      "printf '*a* [b](c)' | quillmd inlines", quillmd::runInlines},
     {"canon", "[--cell] [FILE]", "the canonical form of the input as inline text",

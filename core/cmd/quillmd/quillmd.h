@@ -75,8 +75,7 @@ int runFmt(const std::vector<std::string>& args, const io& s);
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);
 // readInput after taking the flag --cell (table-cell mode) out of args.
-std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s,
-                                           bool* cell);
+std::expected<std::string, int> readInline(std::vector<std::string> args, const io& s, bool* cell);
 // Writes text and a line feed on out; returns 0.
 int print(const io& s, std::string text);
 

@@ -47,8 +47,8 @@ std::expected<void, std::string> replaceFile(const std::string& path, std::strin
     data.remove_prefix(written);
   }
   if (!CloseHandle(h) && err == 0) err = GetLastError();
-  if (err == 0 && !MoveFileExW(tmp.c_str(), target.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (err == 0 &&
+      !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     err = GetLastError();
   if (err != 0) {
     DeleteFileW(tmp.c_str());

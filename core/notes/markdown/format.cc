@@ -50,8 +50,7 @@ size_t displayWidth(std::string_view text) {
     }
     utf8proc_int32_t cp;
     auto at = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i);
-    utf8proc_ssize_t n =
-        utf8proc_iterate(at, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+    utf8proc_ssize_t n = utf8proc_iterate(at, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
     if (n < 0) {
       w++;
       i++;
@@ -363,8 +362,7 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
   size_t lo = 0;
   while (lo < na && lo < nb && sameMeaning(*a.kids[lo], *b.kids[lo])) lo++;
   size_t hi = 0;
-  while (hi < na - lo && hi < nb - lo &&
-         sameMeaning(*a.kids[na - 1 - hi], *b.kids[nb - 1 - hi]))
+  while (hi < na - lo && hi < nb - lo && sameMeaning(*a.kids[na - 1 - hi], *b.kids[nb - 1 - hi]))
     hi++;
   for (size_t i = lo; i < na - hi; i++) mark(i);
   if (!marked && lo < na) mark(lo);
@@ -505,8 +503,8 @@ bool sameMeaning(const node& a, const node& b) {
 }
 
 std::string Format(std::string_view text) {
-  std::string out = text.find("\r\n") == std::string_view::npos ? formatLF(text)
-                                                                 : formatLF(reduceCRLF(text));
+  std::string out =
+      text.find("\r\n") == std::string_view::npos ? formatLF(text) : formatLF(reduceCRLF(text));
   // A line whose own text ends in CR survives a reading only with CR LF ends.
   if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) return withCRLF(out);
   return out;

@@ -92,16 +92,16 @@ Document ParseBlocks(std::string text);
 // Blocks
 
 enum nodeKind : uint8_t {
-  kindDocument = 0,       // the root
-  kindBlockQuote = 1,     // "> "
-  kindList = 2,           // bullet or ordered; holds only items
+  kindDocument = 0,    // the root
+  kindBlockQuote = 1,  // "> "
+  kindList = 2,        // bullet or ordered; holds only items
   kindItem = 3,
   kindParagraph = 4,
   kindHeading = 5,        // ATX ("# x") or setext ("x" over "===")
   kindCodeBlock = 6,      // fenced or indented
   kindThematicBreak = 7,  // "---"
   kindHTMLBlock = 8,
-  kindUnknown = 9,        // kept verbatim; ukind says what it is
+  kindUnknown = 9,  // kept verbatim; ukind says what it is
   kindTable = 10,
 };
 
@@ -141,9 +141,9 @@ struct tableCells {
 // their defaults. Lines are numbered from 1.
 struct node {
   nodeKind kind = kindDocument;
-  bool open = true;                          // false in a finished tree
-  node* parent = nullptr;                    // back reference; owns nothing
-  std::vector<std::unique_ptr<node>> kids;   // child blocks in source order
+  bool open = true;                         // false in a finished tree
+  node* parent = nullptr;                   // back reference; owns nothing
+  std::vector<std::unique_ptr<node>> kids;  // child blocks in source order
   // Leaf text, without the markers of the enclosing blocks:
   //   paragraph  one entry per line, leading blanks removed, trailing kept
   //   heading    exactly one entry, the heading text
@@ -152,37 +152,35 @@ struct node {
   //              expanded, trailing blanks removed
   //   table      the body rows, raw
   lineList lines;
-  int64_t depth = 0;                         // nesting level; the document's is 0
-  bool lastLineBlank = false;                // the last line seen for it was blank
-  int64_t startLine = 0;                     // where it opened; 0 for the document and
-                                             // for definitions split off a paragraph
-
-  int64_t endLine = 0;                       // the last source line; 0 for an empty document
-
-  int64_t level = 0;                         // heading: 1 to 6
-  bool ordered = false;                      // list: "1." rather than "-"
-  char delim = 0;                            // list: the bullet - + *, or . ) after digits
-  int64_t start = 0;                         // list: number of the first item; 0 for bullets
-  bool tight = false;                        // list: no blank line between items or inside them
-  std::string_view marker;                   // item: the digits as written ("007")
-  int64_t markerOffset = 0;                  // item: columns before the marker
-  int64_t padding = 0;                       // item: marker plus following spaces, in columns
-  int8_t task = taskNone;                    // item: taskOpen, taskDone
-  bool fenced = false;                       // code block
-  char fenceChar = 0;                        // fenced code: ` or ~
-  int64_t fenceLen = 0;                      // fenced code: length of the opening fence
-  int64_t fenceOffset = 0;                   // fenced code: indentation of the fence
-  std::string_view info;                     // fenced code: the info string ("cpp")
-  int64_t htmlType = 0;                      // HTML block: CommonMark start condition 1 to 7
-  uint8_t ukind = 0;                         // unknown block: unknownFootnote ...
-  int64_t ucount = 0;                        // colon fence: colons of the opening line
-  std::vector<std::string_view> align;       // table: per column "left", "center", "right", "none"
-  std::string_view header;                   // table: the header row, raw
+  int64_t depth = 0;                    // nesting level; the document's is 0
+  bool lastLineBlank = false;           // the last line seen for it was blank
+  int64_t startLine = 0;                // where it opened; 0 for the document and
+                                        // for definitions split off a paragraph
+  int64_t endLine = 0;                  // the last source line; 0 for an empty document
+  int64_t level = 0;                    // heading: 1 to 6
+  bool ordered = false;                 // list: "1." rather than "-"
+  char delim = 0;                       // list: the bullet - + *, or . ) after digits
+  int64_t start = 0;                    // list: number of the first item; 0 for bullets
+  bool tight = false;                   // list: no blank line between items or inside them
+  std::string_view marker;              // item: the digits as written ("007")
+  int64_t markerOffset = 0;             // item: columns before the marker
+  int64_t padding = 0;                  // item: marker plus following spaces, in columns
+  int8_t task = taskNone;               // item: taskOpen, taskDone
+  bool fenced = false;                  // code block
+  char fenceChar = 0;                   // fenced code: ` or ~
+  int64_t fenceLen = 0;                 // fenced code: length of the opening fence
+  int64_t fenceOffset = 0;              // fenced code: indentation of the fence
+  std::string_view info;                // fenced code: the info string ("cpp")
+  int64_t htmlType = 0;                 // HTML block: CommonMark start condition 1 to 7
+  uint8_t ukind = 0;                    // unknown block: unknownFootnote ...
+  int64_t ucount = 0;                   // colon fence: colons of the opening line
+  std::vector<std::string_view> align;  // table: per column "left", "center", "right", "none"
+  std::string_view header;              // table: the header row, raw
 
   // Inline trees, attached by Parse (none after ParseBlocks); they live as
   // long as the Document.
-  inlList inlines;                           // paragraph: its lines joined with LF; heading: its text
-  const tableCells* cells = nullptr;         // table
+  inlList inlines;                    // paragraph: its lines joined with LF; heading: its text
+  const tableCells* cells = nullptr;  // table
 
   // Text the parse rewrote (tab expansion, joined setext headings, task
   // markers); only the document holds any.
@@ -190,10 +188,10 @@ struct node {
 
   // The canonical writer's (Format) state for this block; the parser leaves
   // them alone.
-  std::vector<std::string> canon;            // canonical lines, once canonDone
+  std::vector<std::string> canon;  // canonical lines, once canonDone
   bool canonDone = false;
-  bool alt = false;                          // list: written with the other marker, so that
-                                             // it stays apart from the list before it
+  bool alt = false;  // list: written with the other marker, so that
+                     // it stays apart from the list before it
 
   node* lastChild() const { return kids.empty() ? nullptr : kids.back().get(); }
   // The block in canonical form, without the prefixes of its containers;
@@ -233,17 +231,17 @@ struct inlAux {
 // nothing stays a text node of its own.
 struct inl {
   inlKind kind;
-  uint8_t marker;   // emphasis kinds: '*', '_' or '~'
-  bool multiline;   // code span whose content held a line feed
-  int8_t n;         // emphasis kinds: delimiters on each side; hard break: its form
-  int16_t depth;    // 0 without children; a container: 1 + its deepest child
+  uint8_t marker;  // emphasis kinds: '*', '_' or '~'
+  bool multiline;  // code span whose content held a line feed
+  int8_t n;        // emphasis kinds: delimiters on each side; hard break: its form
+  int16_t depth;   // 0 without children; a container: 1 + its deepest child
   std::string_view src;
   inlAux* aux;
-  inl* prev;        // siblings
+  inl* prev;  // siblings
   inl* next;
-  inl* first;       // used while the tree is built; null in a finished tree
+  inl* first;  // used while the tree is built; null in a finished tree
   inl* last;
-  inlList kids;     // children of containers
+  inlList kids;  // children of containers
 
   std::string_view codeText() const { return aux ? aux->text : std::string_view(); }
   std::string_view destRaw() const { return aux ? aux->dest : std::string_view(); }
