@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// windows.h first: the headers after it rely on its definitions.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <algorithm>
 

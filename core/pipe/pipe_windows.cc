@@ -7,8 +7,10 @@
 // act as that user. The server creates the instance with
 // FILE_FLAG_FIRST_PIPE_INSTANCE (a name already served by anyone is an
 // error), rejects remote clients, and grants access to the current user only.
-#include <sddl.h>
+// windows.h first: the headers after it rely on its definitions.
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <chrono>
 #include <climits>
