@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,10 +22,25 @@ int finishOutput(const io& s, int status) {
   return 1;
 }
 
+// Reads into the text's own spare room, so each byte is copied once; a text
+// reserved to the file's size is read without growing.
 static bool readAll(std::FILE* f, std::string& out) {
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  for (;;) {
+    size_t have = out.size();
+    if (have == out.capacity()) {
+      int c = std::getc(f);
+      if (c == EOF) break;
+      out.reserve(std::max(2 * have, size_t{1} << 16));
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    size_t got = 0;
+    out.resize_and_overwrite(out.capacity(), [&](char* p, size_t room) {
+      got = std::fread(p + have, 1, room - have, f);
+      return have + got;
+    });
+    if (got == 0) break;
+  }
   return !std::ferror(f);
 }
 

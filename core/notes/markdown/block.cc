@@ -1,5 +1,7 @@
 #include "core/notes/markdown/internal/block.h"
 
+#include <cstring>
+
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/blockstart.h"
 
@@ -348,7 +350,16 @@ std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth) {
   doc->depth = depth;
   parser p;
   p.doc = p.tip = doc.get();
-  for (std::string_view line : splitLines(text)) p.incorporateLine(line);
+  // Lines are cut as they are read: a list of them first would cost more than
+  // the block parse of a plain note.
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end) {
+    auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    const char* stop = lf ? lf : end;
+    p.incorporateLine(std::string_view(at, static_cast<size_t>(stop - at)));
+    at = stop + 1;
+  }
   while (p.tip) p.finalize(p.tip);
   return doc;
 }

@@ -31,7 +31,10 @@ void trimTrailingBlank(lineList& lines) {
 lineList splitLines(std::string_view text) {
   lineList lines;
   // Counted first: growing the list would copy it about as often again.
-  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  size_t count = 1;
+  for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1))
+    count++;
+  lines.reserve(count);
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
