@@ -61,7 +61,7 @@ static void checkNode(const node& n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document d = Parse(std::string(reinterpret_cast<const char*>(data), size));
-  root = d.root.get();
+  root = d.root;
   need(root->kind == kindDocument && root->depth == 0, "root");
   checkNode(*root);
   return 0;

@@ -152,7 +152,7 @@ std::string decoded(std::string_view s) {
   return out;
 }
 
-std::string joined(const lineList& lines, std::string_view sep) {
+std::string joined(lineSpan lines, std::string_view sep) {
   std::string out;
   for (size_t i = 0; i < lines.size(); i++) {
     if (i) out += sep;
@@ -209,8 +209,9 @@ void ours(const node& n, std::string& out) {
     case kindParagraph: {
       // Definitions left in a paragraph (the rest would not read as a
       // paragraph on its own) are gone from cmark's.
-      refDefs split = extractRefDefs(n.lines);
-      std::string text = joined(split.defs.empty() ? n.lines : split.rest, "\n");
+      blockStore store;
+      refDefs split = extractRefDefs(store, n.lines);
+      std::string text = joined(split.defs.empty() ? lineSpan(n.lines) : split.rest, "\n");
       out += text.find('|') != text.npos   ? "para(table)"
              : text.find('`') != text.npos ? "para(code)"
                                            : "para" + quote(decoded(text));

@@ -33,9 +33,8 @@ jsonOut::member jsonOut::flag(std::string_view name, bool value) {
   return {name, [this, value] { buf_ += value ? "true" : "false"; }};
 }
 
-jsonOut::member jsonOut::strs(std::string_view name, const std::vector<std::string_view>& values) {
-  return {name,
-          [this, &values] { array(std::span(values), [this](std::string_view s) { string(s); }); }};
+jsonOut::member jsonOut::strs(std::string_view name, std::span<const std::string_view> values) {
+  return {name, [this, values] { array(values, [this](std::string_view s) { string(s); }); }};
 }
 
 void jsonOut::flush() {

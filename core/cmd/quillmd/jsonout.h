@@ -57,7 +57,7 @@ class jsonOut {
   member str(std::string_view name, std::string value);
   member num(std::string_view name, std::int64_t value);
   member flag(std::string_view name, bool value);
-  member strs(std::string_view name, const std::vector<std::string_view>& values);
+  member strs(std::string_view name, std::span<const std::string_view> values);
 
   // Writes what is buffered, then a line feed.
   void finish();

@@ -104,16 +104,15 @@ void parser::advanceNextNonspace() {
 
 node* parser::addChild(nodeKind kind) {
   while (!canContain(tip->kind, kind)) finalize(tip);
-  auto n = std::make_unique<node>();
+  node* n = store.newNode();
   n->kind = kind;
   n->parent = tip;
   n->startLine = lineNo;
   n->depth = tip->depth + (isContainer(kind) ? 1 : 0);
-  node* raw = n.get();
-  tip->kids.push_back(std::move(n));
-  tip = raw;
-  touch(raw);
-  return raw;
+  store.append(tip->kids, n);
+  tip = n;
+  touch(n);
+  return n;
 }
 
 void parser::touch(node* n) {
@@ -132,11 +131,6 @@ void parser::closeUnmatchedBlocks() {
 
 bool parser::nonInterrupting(const node* container) const {
   return container->kind != kindParagraph && (allClosed || blank || tip->kind != kindParagraph);
-}
-
-std::string_view parser::own(std::string s) {
-  doc->texts.push_front(std::move(s));
-  return doc->texts.front();
 }
 
 // A closing fence: up to 3 columns in, a run of the fence character at least
@@ -210,16 +204,16 @@ void parser::addLine() {
     offset++;
     std::string s(static_cast<size_t>(4 - column % 4), ' ');
     s.append(ln.substr(offset));
-    text = own(std::move(s));
+    text = own(s);
   }
   if (tip->kind == kindParagraph) {
     text = trimLeftST(text);
   } else if (tip->kind == kindHTMLBlock || tip->kind == kindUnknown) {
     std::string buf;
     std::string_view expanded = expandLeadingTabs(text, column, buf);
-    if (expanded.data() != text.data()) text = own(std::move(buf));
+    if (expanded.data() != text.data()) text = own(expanded);
   }
-  tip->lines.push_back(text);
+  store.append(tip->lines, text);
   // Blank lines end no block, except inside fenced code, which keeps them.
   if (!isBlank(text) || (tip->kind == kindCodeBlock && tip->fenced)) touch(tip);
 }
@@ -250,7 +244,7 @@ void parser::finalize(node* n) {
         trimTrailingBlank(n->lines);
       } else if (!n->lines.empty()) {
         n->info = trimST(n->lines.front());
-        n->lines.erase(n->lines.begin());
+        blockStore::dropFront(n->lines, 1);
       }
       break;
     case kindHTMLBlock:
@@ -345,11 +339,11 @@ void parser::incorporateLine(std::string_view line) {
   addTextToContainer(container);
 }
 
-std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth) {
-  auto doc = std::make_unique<node>();
+node* parseBlocks(blockStore& store, std::string_view text, int64_t depth) {
+  node* doc = store.newNode();
   doc->depth = depth;
-  parser p;
-  p.doc = p.tip = doc.get();
+  parser p{store};
+  p.doc = p.tip = doc;
   // Lines are cut as they are read: a list of them first would cost more than
   // the block parse of a plain note.
   const char* at = text.data();
@@ -362,6 +356,12 @@ std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth) {
   }
   while (p.tip) p.finalize(p.tip);
   return doc;
+}
+
+blockTree parseBlocks(std::string_view text, int64_t depth) {
+  blockTree t{std::make_unique<blockStore>()};
+  t.root = parseBlocks(*t.store, text, depth);
+  return t;
 }
 
 }  // namespace quill::markdown

@@ -88,7 +88,7 @@ TEST(ParseBlocks, NestingLimit) {
   std::string items;
   for (int i = 0; i < 9; i++) items += "- ";
   auto doc = parseBlocks(items + "x", 0);
-  const node* n = doc.get();
+  const node* n = doc.root;
   int64_t deepest = 0;
   while (n->lastChild()) {
     n = n->lastChild();
@@ -108,7 +108,7 @@ TEST(ParseBlocks, LastLineBlank) {
   EXPECT_FALSE(doc->lastLineBlank);
 
   doc = parseBlocks("- a\n-", 0);
-  const node* list = doc->kids[0].get();
+  const node* list = doc->kids[0];
   EXPECT_FALSE(list->lastLineBlank);
   EXPECT_FALSE(list->kids[1]->lastLineBlank);
 }
@@ -127,21 +127,21 @@ TEST(ParseBlocks, StartLines) {
 
 TEST(ParseBlocks, ItemAndFenceFields) {
   auto doc = parseBlocks("  07) a\n\n ~~~~ rust x \n code\n~~~~", 0);
-  const node* list = doc->kids[0].get();
+  const node* list = doc->kids[0];
   EXPECT_TRUE(list->ordered);
   EXPECT_EQ(list->delim, ')');
   EXPECT_EQ(list->start, 7);
-  const node* item = list->kids[0].get();
+  const node* item = list->kids[0];
   EXPECT_EQ(item->marker, "07");
   EXPECT_EQ(item->markerOffset, 2);
   EXPECT_EQ(item->padding, 4);
-  const node* code = doc->kids[1].get();
+  const node* code = doc->kids[1];
   EXPECT_TRUE(code->fenced);
   EXPECT_EQ(code->fenceChar, '~');
   EXPECT_EQ(code->fenceLen, 4);
   EXPECT_EQ(code->fenceOffset, 1);
   EXPECT_EQ(code->info, "rust x");
-  EXPECT_EQ(code->lines, lineList{"code"});
+  EXPECT_EQ(lines(code->lines), std::vector<std::string_view>{"code"});
 }
 
 TEST(ParseBlocks, LinesAreViewsIntoTheInput) {
@@ -153,7 +153,6 @@ TEST(ParseBlocks, LinesAreViewsIntoTheInput) {
   for (std::string_view l :
        {doc->kids[0]->lines[0], doc->kids[1]->lines[0], doc->kids[2]->kids[0]->lines[0]})
     EXPECT_TRUE(l.data() >= lo && l.data() + l.size() <= hi) << l;
-  EXPECT_TRUE(doc->texts.empty());
 }
 
 }  // namespace

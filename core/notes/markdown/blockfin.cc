@@ -16,7 +16,7 @@ bool endsWithBlankLine(const node* n) {
 
 void finalizeList(node* list) {
   for (size_t i = 0; i < list->kids.size(); i++) {
-    const node* item = list->kids[i].get();
+    const node* item = list->kids[i];
     bool lastItem = i + 1 == list->kids.size();
     if (!lastItem && endsWithBlankLine(item)) {
       list->tight = false;
@@ -24,7 +24,7 @@ void finalizeList(node* list) {
     }
     for (size_t j = 0; j < item->kids.size(); j++) {
       bool lastChild = j + 1 == item->kids.size();
-      if (endsWithBlankLine(item->kids[j].get()) && (!lastItem || !lastChild)) {
+      if (endsWithBlankLine(item->kids[j]) && (!lastItem || !lastChild)) {
         list->tight = false;
         return;
       }
@@ -34,7 +34,7 @@ void finalizeList(node* list) {
 
 void finalizeItem(parser& p, node* item) {
   if (item->kids.empty()) return;
-  node* para = item->kids.front().get();
+  node* para = item->kids.front();
   if (para->kind != kindParagraph || para->lines.empty()) return;
   std::string_view l = para->lines.front();
   if (l.size() < 5 || l[0] != '[' || l[2] != ']' || !isSpaceTab(l[3])) return;
@@ -53,20 +53,20 @@ void finalizeItem(parser& p, node* item) {
   if (l.substr(0, 4) == marker && body.data() == l.data() + 4) return;
   std::string text(marker);
   text.append(body);
-  para->lines.front() = p.own(std::move(text));
+  para->lines.front() = p.own(text);
 }
 
-void setDefLines(std::vector<std::unique_ptr<node>>& defs, int64_t first) {
+void setDefLines(const std::vector<node*>& defs, int64_t first) {
   int64_t last = first - 1;
-  for (auto& d : defs) d->endLine = last += static_cast<int64_t>(d->lines.size());
+  for (node* d : defs) d->endLine = last += static_cast<int64_t>(d->lines.size());
 }
 
 bool startsAsParagraph(std::string_view text, int64_t depth) {
-  std::unique_ptr<node> doc = parseBlocks(text, depth);
+  blockTree doc = parseBlocks(text, depth);
   return doc->kids.size() == 1 && doc->kids[0]->kind == kindParagraph;
 }
 
-std::string canonFirstLine(const lineList& lines) {
+std::string canonFirstLine(lineSpan lines) {
   std::string buf;
   std::string canon = canonInline(inlineText(lines, buf), false);
   size_t lf = canon.find('\n');
@@ -77,32 +77,28 @@ std::string canonFirstLine(const lineList& lines) {
 // Definitions are split off only when the text after them still reads as a
 // paragraph in canonical inline form; otherwise (say the rest would start a
 // list) they stay part of the paragraph's text.
-void finalizePara(parser&, node* para) {
-  refDefs split = extractRefDefs(para->lines);
+void finalizePara(parser& p, node* para) {
+  refDefs split = extractRefDefs(p.store, para->lines);
   if (split.defs.empty()) return;
   if (!split.rest.empty() && !startsAsParagraph(canonFirstLine(split.rest), para->depth)) return;
 
   setDefLines(split.defs, para->endLine - static_cast<int64_t>(para->lines.size()) + 1);
   node* parent = para->parent;
-  auto& kids = parent->kids;
+  seq<node*>& kids = parent->kids;
   size_t i = kids.size();
-  while (i > 0 && kids[i - 1].get() != para) i--;
+  while (i > 0 && kids[i - 1] != para) i--;
   if (i == 0) return;
-  auto at = kids.begin() + static_cast<std::ptrdiff_t>(i - 1);
-  std::vector<std::unique_ptr<node>> replacement = std::move(split.defs);
-  if (split.rest.empty()) {
-    at = kids.erase(at);  // destroys the paragraph
-  } else {
-    para->lines = std::move(split.rest);
-    replacement.push_back(std::move(*at));
-    at = kids.erase(at);
+  std::vector<node*> replacement = std::move(split.defs);
+  // With no lines left the paragraph goes; otherwise it keeps the rest.
+  if (!split.rest.empty()) {
+    blockStore::dropFront(para->lines, para->lines.size() - split.rest.size());
+    replacement.push_back(para);
   }
-  for (auto& n : replacement) {
+  for (node* n : replacement) {
     n->parent = parent;
     n->depth = parent->depth;
   }
-  kids.insert(at, std::make_move_iterator(replacement.begin()),
-              std::make_move_iterator(replacement.end()));
+  p.store.splice(kids, i - 1, 1, std::span<node* const>(replacement));
 }
 
 }  // namespace quill::markdown

@@ -47,11 +47,11 @@ TEST(FinalizePara, DefinitionsOnly) {
       {"> [a]: <>", R"(quote{refdef["[a]: <>"]})"},
   });
   auto doc = parseBlocks("> [a]: /u", 0);
-  const node* def = doc->kids[0]->kids[0].get();
+  const node* def = doc->kids[0]->kids[0];
   EXPECT_FALSE(def->open);
   EXPECT_EQ(def->startLine, 0);
   EXPECT_EQ(def->depth, 1);
-  EXPECT_EQ(def->parent, doc->kids[0].get());
+  EXPECT_EQ(def->parent, doc->kids[0]);
 }
 
 // Definitions leave a paragraph with text after them only when that text's
@@ -69,9 +69,10 @@ TEST(FinalizePara, TextAfterDefinitions) {
 }
 
 TEST(CanonFirstLine, CanonicalFormUpToTheFirstLineFeed) {
-  EXPECT_EQ(canonFirstLine({"_a_  ", "b"}), "*a*\\");
-  EXPECT_EQ(canonFirstLine({"x \t"}), "x");
-  EXPECT_EQ(canonFirstLine({"__b__ c", "d"}), "**b** c");
+  using typed = std::vector<std::string_view>;
+  EXPECT_EQ(canonFirstLine(typed{"_a_  ", "b"}), "*a*\\");
+  EXPECT_EQ(canonFirstLine(typed{"x \t"}), "x");
+  EXPECT_EQ(canonFirstLine(typed{"__b__ c", "d"}), "**b** c");
 }
 
 TEST(StartsAsParagraph, OneParagraphOnly) {
@@ -90,9 +91,9 @@ TEST(StartsAsParagraph, OneParagraphOnly) {
 
 TEST(ExtractRefDefs, SplitsLeadingDefinitions) {
   struct Case {
-    lineList lines;
-    std::vector<lineList> defs;
-    lineList rest;
+    std::vector<std::string_view> lines;
+    std::vector<std::vector<std::string_view>> defs;
+    std::vector<std::string_view> rest;
   } cases[] = {
       {{"[foo]: /url"}, {{"[foo]: /url"}}, {}},
       {{"[foo]: /url", "bar"}, {{"[foo]: /url"}}, {"bar"}},
@@ -115,15 +116,16 @@ TEST(ExtractRefDefs, SplitsLeadingDefinitions) {
       {{"x [a]: /u"}, {}, {"x [a]: /u"}},
   };
   for (const auto& c : cases) {
-    refDefs got = extractRefDefs(c.lines);
-    std::vector<lineList> defs;
-    for (const auto& d : got.defs) {
+    blockStore store;
+    refDefs got = extractRefDefs(store, c.lines);
+    std::vector<std::vector<std::string_view>> defs;
+    for (const node* d : got.defs) {
       EXPECT_EQ(d->kind, kindUnknown);
       EXPECT_EQ(d->ukind, unknownRefDef);
-      defs.push_back(d->lines);
+      defs.push_back(lines(d->lines));
     }
     EXPECT_EQ(defs, c.defs) << c.lines[0];
-    EXPECT_EQ(got.rest, c.rest) << c.lines[0];
+    EXPECT_EQ(lines(got.rest), c.rest) << c.lines[0];
   }
 }
 

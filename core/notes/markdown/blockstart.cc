@@ -110,7 +110,7 @@ startResult startATX(parser& p, node*) {
   p.closeUnmatchedBlocks();
   node* h = p.addChild(kindHeading);
   h->level = static_cast<int64_t>(run);
-  h->lines.push_back(atxContent(p.ln.substr(p.offset)));
+  p.store.append(h->lines, atxContent(p.ln.substr(p.offset)));
   p.advanceToEnd();
   p.lineConsumed = true;
   return startLeaf;
@@ -157,35 +157,35 @@ startResult startSetext(parser& p, node* container) {
   if (c != '=' && c != '-') return startNone;
   if (!isBlank(p.ln.substr(p.nextNonspace + runOf(p.ln, p.nextNonspace, c)))) return startNone;
   p.closeUnmatchedBlocks();
-  refDefs split = extractRefDefs(container->lines);
+  refDefs split = extractRefDefs(p.store, container->lines);
   if (split.rest.empty()) return startNone;
 
   node* parent = container->parent;
   setDefLines(split.defs, container->endLine - static_cast<int64_t>(container->lines.size()) + 1);
   parent->kids.pop_back();  // the paragraph, dropped without finalising
-  for (auto& d : split.defs) {
+  for (node* d : split.defs) {
     d->parent = parent;
     d->depth = parent->depth;
-    parent->kids.push_back(std::move(d));
+    p.store.append(parent->kids, d);
   }
-  auto h = std::make_unique<node>();
+  node* h = p.store.newNode();
   h->kind = kindHeading;
   h->parent = parent;
   h->depth = parent->depth;
   h->startLine = p.lineNo;
   h->level = c == '=' ? 1 : 2;
   if (split.rest.size() == 1) {
-    h->lines.push_back(trimST(split.rest[0]));
+    p.store.append(h->lines, trimST(split.rest[0]));
   } else {
     std::string text;
     for (std::string_view l : split.rest) {
       if (!text.empty()) text.push_back(' ');
       text.append(trimST(l));
     }
-    h->lines.push_back(p.own(std::move(text)));
+    p.store.append(h->lines, p.own(text));
   }
-  p.tip = h.get();
-  parent->kids.push_back(std::move(h));
+  p.tip = h;
+  p.store.append(parent->kids, h);
   p.touch(p.tip);
   p.advanceToEnd();
   p.lineConsumed = true;

@@ -17,7 +17,7 @@ namespace {
 constexpr int maxRounds = 4;
 
 // Source lines from to to (1-based, inclusive), each with its line feed.
-std::string sourceLines(const lineList& source, int64_t from, int64_t to) {
+std::string sourceLines(lineSpan source, int64_t from, int64_t to) {
   std::string out;
   for (int64_t l = std::max<int64_t>(from, 1); l <= to; l++)
     out.append(source[static_cast<size_t>(l - 1)]).push_back('\n');
@@ -25,7 +25,7 @@ std::string sourceLines(const lineList& source, int64_t from, int64_t to) {
 }
 
 // The longest run of c in the lines.
-size_t longestRun(const lineList& lines, char c) {
+size_t longestRun(lineSpan lines, char c) {
   size_t best = 0;
   for (std::string_view l : lines) {
     size_t run = 0;
@@ -90,7 +90,7 @@ bool interrupts(std::string_view prev, std::string_view line) {
   if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$') return false;
   std::string three = "p\n";
   three.append(prev).append("\n").append(line);
-  std::unique_ptr<node> doc = parseBlocks(three, 0);
+  blockTree doc = parseBlocks(three, 0);
   return doc->kids.size() != 1 || doc->kids[0]->kind != kindParagraph ||
          doc->kids[0]->lines.size() != 3;
 }
@@ -210,7 +210,7 @@ std::string breakLine(const node& n) {
   if (!item || item->kind != kindItem) return "---";
   const node& list = *item->parent;
   auto at = std::find_if(item->kids.begin(), item->kids.end(),
-                         [&n](const auto& k) { return k.get() == &n; });
+                         [&n](const node* k) { return k == &n; });
   if (at == item->kids.begin()) return list.ordered || list.alt ? "---" : "***";
   return list.tight && (*(at - 1))->kind == kindParagraph ? "***" : "---";
 }
@@ -235,7 +235,7 @@ void markAlternates(node& n) {
     if (kid->kind == kindList)
       kid->alt = prev && prev->kind == kindList && prev->ordered == kid->ordered && !prev->alt;
     if (!kid->kids.empty()) markAlternates(*kid);
-    prev = kid.get();
+    prev = kid;
   }
 }
 
@@ -318,7 +318,7 @@ struct sink {
 // more. After a block kept as typed come the blank lines that followed it in
 // the source, as many as there were: a block that runs to the end of its
 // container (an unclosed fence) would take an added blank line in.
-bool assemble(node& doc, const std::vector<bool>& raw, const lineList& source, sink& dst) {
+bool assemble(node& doc, const std::vector<bool>& raw, lineSpan source, sink& dst) {
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     node& kid = *doc.kids[i];
@@ -373,10 +373,9 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
 // when the result is text itself; otherwise out becomes a text that means the
 // same, and, when reparsed is given, *reparsed receives its tree, which refers
 // into out.
-bool formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& out,
-                std::unique_ptr<node>* reparsed) {
+bool formatOnce(std::string_view text, blockTree doc, std::string& out, blockTree* reparsed) {
   markAlternates(*doc);
-  lineList source;  // needed from the second round on, when blocks keep their lines
+  std::vector<std::string_view> source;  // from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc->kids.size(), false);
   sink same{nullptr, text, 0};
   if (assemble(*doc, raw, source, same) && same.matched()) return true;
@@ -387,7 +386,7 @@ bool formatOnce(std::string_view text, std::unique_ptr<node> doc, std::string& o
     sink build{&out, {}, 0};
     assemble(*doc, raw, source, build);
     if (out == text) return true;
-    std::unique_ptr<node> again = parseBlocks(out, 0);
+    blockTree again = parseBlocks(out, 0);
     if (sameMeaning(*doc, *again)) {
       if (reparsed) *reparsed = std::move(again);
       return false;
@@ -425,11 +424,11 @@ std::string withCRLF(std::string_view text) {
 // The canonical text of a note whose CR LF pairs were read as LF.
 std::string formatLF(std::string_view typed) {
   std::string once, twice;
-  std::unique_ptr<node> tree;
-  if (formatOnce(typed, parseBlocks(typed, 0), once, &tree)) return std::string(typed);
+  blockTree reparsed;
+  if (formatOnce(typed, parseBlocks(typed, 0), once, &reparsed)) return std::string(typed);
   // A second pass must change nothing; where it would, the note keeps its
   // text, which a second pass then also keeps.
-  if (formatOnce(once, std::move(tree), twice, nullptr)) return once;
+  if (formatOnce(once, std::move(reparsed), twice, nullptr)) return once;
   return std::string(typed);
 }
 
@@ -491,7 +490,7 @@ const std::vector<std::string>& node::canonLines() {
   return canon;
 }
 
-std::string node::raw(const lineList& source, int64_t first) const {
+std::string node::raw(std::span<const std::string_view> source, int64_t first) const {
   return sourceLines(source, first, endLine);
 }
 

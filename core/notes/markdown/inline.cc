@@ -370,7 +370,7 @@ void inlParser::run() {
   processEmphasis(nullptr);
 }
 
-std::string_view inlineText(const lineList& lines, std::string& buf) {
+std::string_view inlineText(lineSpan lines, std::string& buf) {
   if (lines.size() == 1) return trimRightST(lines[0]);
   buf.clear();
   for (size_t i = 0; i < lines.size(); i++) {

@@ -1,6 +1,7 @@
 #include "core/notes/markdown/markdown.h"
 
 #include <functional>
+#include <utility>
 
 #include "core/notes/markdown/internal/block.h"
 #include "core/notes/markdown/internal/blockfin.h"
@@ -9,8 +10,18 @@
 namespace quill::markdown {
 
 Document::Document() = default;
-Document::Document(Document&&) noexcept = default;
-Document& Document::operator=(Document&&) noexcept = default;
+Document::Document(Document&& o) noexcept
+    : text(std::move(o.text)),
+      root(std::exchange(o.root, nullptr)),
+      blockNodes(std::move(o.blockNodes)),
+      inlineNodes(std::move(o.inlineNodes)) {}
+Document& Document::operator=(Document&& o) noexcept {
+  text = std::move(o.text);
+  root = std::exchange(o.root, nullptr);
+  blockNodes = std::move(o.blockNodes);
+  inlineNodes = std::move(o.inlineNodes);
+  return *this;
+}
 Document::~Document() = default;
 
 // Drops the CR of every CR LF pair, in place.
@@ -28,7 +39,8 @@ Document ParseBlocks(std::string text) {
   reduceCRLF(text);
   Document d;
   d.text = std::make_unique<const std::string>(std::move(text));
-  d.root = parseBlocks(*d.text, 0);
+  d.blockNodes = std::make_unique<blockStore>();
+  d.root = parseBlocks(*d.blockNodes, *d.text, 0);
   return d;
 }
 
@@ -43,7 +55,7 @@ struct attacher {
 
   // Each line but the last ends with the LF of the note that the next line
   // follows: the lines joined are a piece of the note itself.
-  bool followOneAnother(const lineList& lines) const {
+  bool followOneAnother(lineSpan lines) const {
     std::less<const char*> before;
     const char* end = note.data() + note.size();
     for (size_t i = 0; i + 1 < lines.size(); i++) {
@@ -57,7 +69,7 @@ struct attacher {
 
   // The inline text of a paragraph, as inlineText gives it, kept as long as
   // the tree refers to it.
-  std::string_view paragraphText(const lineList& lines) {
+  std::string_view paragraphText(lineSpan lines) {
     if (lines.size() > 1 && followOneAnother(lines)) {
       const char* first = lines.front().data();
       const char* last = lines.back().data() + lines.back().size();
@@ -93,7 +105,7 @@ struct attacher {
       default:
         break;
     }
-    for (auto& k : n.kids) attach(*k);
+    for (node* k : n.kids) attach(*k);
   }
 };
 

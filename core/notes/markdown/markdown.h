@@ -47,7 +47,7 @@
 #pragma once
 
 #include <cstdint>
-#include <forward_list>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,14 +61,17 @@ namespace quill::markdown {
 // Parsing
 
 struct node;
+struct blockStore;
 struct inlStore;
 
 // A parsed note. The tree refers to the text instead of copying it, so the
 // two travel together; both are on the heap, so moving a Document keeps
-// every view valid. The tree is read-only once Parse returns.
+// every view valid. The tree is read-only once Parse returns; its nodes and
+// lists live in large chunks that the Document releases all at once.
 struct Document {
   std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
-  std::unique_ptr<node> root;               // kindDocument; every block closed
+  node* root = nullptr;                     // kindDocument; every block closed
+  std::unique_ptr<blockStore> blockNodes;   // storage of the block tree
   std::unique_ptr<inlStore> inlineNodes;    // storage of the inline trees; none after ParseBlocks
 
   Document();
@@ -120,9 +123,34 @@ enum : int8_t {
   taskDone = 2,  // "[x] " or "[X] "
 };
 
-// Lines of a leaf block: views into the note's text, or into text the
-// document node owns where the parse had to rewrite a line.
-using lineList = std::vector<std::string_view>;
+// A list that lives in the memory of the tree it belongs to (a node's
+// children, lines, table alignments); read it as a span.
+template <class T>
+class seq {
+ public:
+  T* begin() const { return data_; }
+  T* end() const { return data_ + size_; }
+  T* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) const { return data_[i]; }
+  T& front() const { return data_[0]; }
+  T& back() const { return data_[size_ - 1]; }
+  void pop_back() { size_--; }
+  friend bool operator==(const seq& a, const seq& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  friend struct blockStore;
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cap_ = 0;
+};
+
+// Lines of a leaf block: views into the note's text, or into text the tree
+// keeps where the parse had to rewrite a line.
+using lineList = seq<std::string_view>;
 
 struct inl;
 
@@ -143,7 +171,7 @@ struct node {
   nodeKind kind = kindDocument;
   bool open = true;                         // false in a finished tree
   node* parent = nullptr;                   // back reference; owns nothing
-  std::vector<std::unique_ptr<node>> kids;  // child blocks in source order
+  seq<node*> kids;                          // child blocks in source order
   // Leaf text, without the markers of the enclosing blocks:
   //   paragraph  one entry per line, leading blanks removed, trailing kept
   //   heading    exactly one entry, the heading text
@@ -174,17 +202,13 @@ struct node {
   int64_t htmlType = 0;                 // HTML block: CommonMark start condition 1 to 7
   uint8_t ukind = 0;                    // unknown block: unknownFootnote ...
   int64_t ucount = 0;                   // colon fence: colons of the opening line
-  std::vector<std::string_view> align;  // table: per column "left", "center", "right", "none"
+  seq<std::string_view> align;          // table: per column "left", "center", "right", "none"
   std::string_view header;              // table: the header row, raw
 
   // Inline trees, attached by Parse (none after ParseBlocks); they live as
   // long as the Document.
   inlList inlines;                    // paragraph: its lines joined with LF; heading: its text
   const tableCells* cells = nullptr;  // table
-
-  // Text the parse rewrote (tab expansion, joined setext headings, task
-  // markers); only the document holds any.
-  std::forward_list<std::string> texts;
 
   // The canonical writer's (Format) state for this block; the parser leaves
   // them alone.
@@ -193,13 +217,13 @@ struct node {
   bool alt = false;  // list: written with the other marker, so that
                      // it stays apart from the list before it
 
-  node* lastChild() const { return kids.empty() ? nullptr : kids.back().get(); }
+  node* lastChild() const { return kids.empty() ? nullptr : kids.back(); }
   // The block in canonical form, without the prefixes of its containers;
   // computed once into canon.
   const std::vector<std::string>& canonLines();
   // Lines first to endLine of source (the note's lines, numbered from 1),
   // each followed by a line feed: the block as typed.
-  std::string raw(const lineList& source, int64_t first) const;
+  std::string raw(std::span<const std::string_view> source, int64_t first) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -18,8 +18,8 @@ namespace {
 // Structural promises every tree keeps, whatever the input: all blocks
 // closed, parent links right, children allowed by their parent, nesting
 // bounded, leaf text inside the input or owned by the document.
-void checkTree(const node& doc, std::string_view input) {
-  std::vector<const node*> stack{&doc};
+void checkTree(const blockTree& doc, std::string_view input) {
+  std::vector<const node*> stack{doc.root};
   while (!stack.empty()) {
     const node* n = stack.back();
     stack.pop_back();
@@ -28,17 +28,14 @@ void checkTree(const node& doc, std::string_view input) {
     for (const auto& k : n->kids) {
       ASSERT_EQ(k->parent, n);
       ASSERT_TRUE(canContain(n->kind, k->kind)) << int(n->kind) << " " << int(k->kind);
-      stack.push_back(k.get());
+      stack.push_back(k);
     }
     if (!isContainer(n->kind) && n->kind != kindDocument) {
       ASSERT_TRUE(n->kids.empty());
     }
     for (std::string_view l : n->lines) {
       bool inInput = l.data() >= input.data() && l.data() + l.size() <= input.data() + input.size();
-      bool owned = false;
-      for (const auto& t : doc.texts)
-        owned |= l.data() >= t.data() && l.data() + l.size() <= t.data() + t.size();
-      ASSERT_TRUE(inInput || owned || l.empty());
+      ASSERT_TRUE(inInput || doc.store->kept(l) || l.empty());
     }
   }
 }
@@ -80,7 +77,7 @@ TEST(Manual, Examples) {
   EXPECT_EQ(cout.str(), "heading at line 1\nparagraph at line 3\n");
 
   const md::node& para = *doc.root->kids[1];
-  EXPECT_EQ(para.lines, (lineList{"Buy *milk*", "today."}));
+  EXPECT_EQ(lines(para.lines), (std::vector<std::string_view>{"Buy *milk*", "today."}));
   EXPECT_EQ(exact(para.inlines), "text(Buy )emph(|*|1text(milk))soft_break()text(today.)");
 
   struct {
@@ -203,11 +200,11 @@ TEST(Parse, HostileInputs) {
   };
   for (const auto& in : inputs) {
     auto doc = parseBlocks(in, 0);
-    checkTree(*doc, in);
+    checkTree(doc, in);
   }
   auto doc = parseBlocks(quotes, 0);
   int depth = 0;
-  for (const node* n = doc.get(); n->lastChild(); n = n->lastChild()) depth++;
+  for (const node* n = doc.root; n->lastChild(); n = n->lastChild()) depth++;
   EXPECT_EQ(depth, 17);  // 16 quotes and the paragraph of the remaining ">"
 }
 
@@ -224,7 +221,7 @@ TEST(Parse, RandomBytes) {
     bool raw = rng() % 4 == 0;
     for (char& c : in) c = raw ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
     auto doc = parseBlocks(in, 0);
-    checkTree(*doc, in);
+    checkTree(doc, in);
     if (HasFatalFailure()) {
       ADD_FAILURE() << "input: " << testing::PrintToString(in);
       return;

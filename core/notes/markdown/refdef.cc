@@ -60,7 +60,7 @@ std::optional<size_t> parseRefDef(std::string_view text, size_t start) {
   return eolOrEnd(text, *d);
 }
 
-refDefs extractRefDefs(const lineList& lines) {
+refDefs extractRefDefs(blockStore& store, lineSpan lines) {
   refDefs out;
   if (lines.empty() || !lines[0].starts_with('[') ||
       lines[0].find("]:") == std::string_view::npos) {
@@ -80,18 +80,17 @@ refDefs extractRefDefs(const lineList& lines) {
     std::string_view span(text.data() + pos, *end - pos);
     size_t n = static_cast<size_t>(std::count(span.begin(), span.end(), '\n'));
     if (!span.ends_with('\n')) n++;
-    auto def = std::make_unique<node>();
+    node* def = store.newNode();
     def->kind = kindUnknown;
     def->ukind = unknownRefDef;
     def->open = false;
     for (size_t k = used; k < used + n && k < lines.size(); k++)
-      def->lines.push_back(trimST(lines[k]));
-    out.defs.push_back(std::move(def));
+      store.append(def->lines, trimST(lines[k]));
+    out.defs.push_back(def);
     pos = *end;
     used += n;
   }
-  out.rest.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(used, lines.size())),
-                  lines.end());
+  out.rest = lines.subspan(std::min(used, lines.size()));
   return out;
 }
 

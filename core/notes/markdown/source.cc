@@ -1,7 +1,5 @@
 #include "core/notes/markdown/internal/source.h"
 
-#include <algorithm>
-
 namespace quill::markdown {
 
 bool isBlank(std::string_view s) {
@@ -28,8 +26,8 @@ void trimTrailingBlank(lineList& lines) {
   while (!lines.empty() && isBlank(lines.back())) lines.pop_back();
 }
 
-lineList splitLines(std::string_view text) {
-  lineList lines;
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   // Counted first: growing the list would copy it about as often again.
   size_t count = 1;
   for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1))

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/notes/markdown/internal/store.h"
+
 namespace quill::markdown {
 namespace {
 
 TEST(SplitLines, CutsAtLineFeedOnly) {
   struct Case {
     std::string_view text;
-    lineList want;
+    std::vector<std::string_view> want;
   } cases[] = {
       {"", {}},           {"a", {"a"}},
       {"a\n", {"a"}},     {"a\n\n", {"a", ""}},
@@ -26,9 +28,12 @@ TEST(Trim, OnlySpaceAndTab) {
   EXPECT_TRUE(isBlank(""));
   EXPECT_TRUE(isBlank(" \t"));
   EXPECT_FALSE(isBlank(" \r"));
-  lineList lines = {"a", "", " \t"};
+  blockStore store;
+  lineList lines;
+  for (std::string_view l : {"a", "", " \t"}) store.append(lines, l);
   trimTrailingBlank(lines);
-  EXPECT_EQ(lines, lineList{"a"});
+  EXPECT_EQ(std::vector<std::string_view>(lines.begin(), lines.end()),
+            std::vector<std::string_view>{"a"});
 }
 
 TEST(IsASCIIPunct, ExactlyThe32) {

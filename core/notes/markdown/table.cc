@@ -47,26 +47,26 @@ startResult startTable(parser& p, node* container) {
   if (!aligns) return startNone;
   std::string_view header = container->lines.back();
   if (aligns->size() != splitRow(header).size()) return startNone;
-  if (extractRefDefs(container->lines).rest.empty()) return startNone;
+  if (extractRefDefs(p.store, container->lines).rest.empty()) return startNone;
 
   p.closeUnmatchedBlocks();
   container->lines.pop_back();
   node* parent = container->parent;
-  auto table = std::make_unique<node>();
+  node* table = p.store.newNode();
   table->kind = kindTable;
   table->parent = parent;
   table->depth = parent->depth;
   table->startLine = p.lineNo;
-  table->align = std::move(*aligns);
+  p.store.assign(table->align, std::span<const std::string_view>(*aligns));
   table->header = header;
   if (container->lines.empty()) {
-    parent->kids.back() = std::move(table);  // the emptied paragraph goes
+    parent->kids.back() = table;  // the emptied paragraph goes
   } else {
     container->endLine = p.lineNo - 2;  // the header line went to the table
     p.finalize(container);
-    parent->kids.push_back(std::move(table));
+    p.store.append(parent->kids, table);
   }
-  p.tip = parent->kids.back().get();
+  p.tip = table;
   p.touch(p.tip);
   p.advanceToEnd();
   p.lineConsumed = true;

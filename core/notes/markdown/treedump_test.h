@@ -15,6 +15,9 @@ namespace quill::markdown {
 
 inline void dumpNode(const node& n, std::string& out);
 
+// A node's lines as a vector, to compare with one.
+inline std::vector<std::string_view> lines(lineSpan l) { return {l.begin(), l.end()}; }
+
 inline void dumpLines(const lineList& lines, std::string& out) {
   out += '[';
   for (size_t i = 0; i < lines.size(); i++) {

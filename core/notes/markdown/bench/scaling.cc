@@ -54,7 +54,7 @@ const shape shapes[] = {
     {"n table rows", 10000, [](size_t n) { return "a|b\n-|-\n" + repeat("1|2\n", n); }},
 };
 
-void parse(const std::string& text) { parseBlocks(text, 0).reset(); }
+void parse(const std::string& text) { parseBlocks(text, 0); }
 void format(const std::string& text) {
   if (quill::markdown::Format(text).empty() && !text.empty()) std::printf("(empty)\n");
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/store.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -30,9 +31,22 @@ bool canContain(nodeKind parent, nodeKind child);
 // indented by 4 or more columns) means no starter needs to be tried.
 bool maybeSpecial(char b);
 
-// Parses text into a tree whose blocks are all closed. depth is the nesting
-// level of the document; the nesting limit counts from it. Never fails.
-std::unique_ptr<node> parseBlocks(std::string_view text, int64_t depth);
+// Parses text into a tree, kept in store, whose blocks are all closed; returns
+// its document node. depth is the nesting level of the document; the nesting
+// limit counts from it. Never fails.
+node* parseBlocks(blockStore& store, std::string_view text, int64_t depth);
+
+// A block tree with the memory it lives in; reads like a pointer to its
+// document node.
+struct blockTree {
+  std::unique_ptr<blockStore> store;
+  node* root = nullptr;
+
+  node* operator->() const { return root; }
+  node& operator*() const { return *root; }
+};
+// The same, for a tree of its own.
+blockTree parseBlocks(std::string_view text, int64_t depth);
 
 // What an open block makes of the current line (parser::cont).
 enum contResult : int {
@@ -50,6 +64,9 @@ enum startResult : int {
 
 // State of one parse. The starters and finalisers read and move it directly.
 struct parser {
+  explicit parser(blockStore& s) : store(s) {}
+
+  blockStore& store;
   node* doc = nullptr;
   node* tip = nullptr;          // innermost open block
   node* oldtip = nullptr;       // tip when the current line began
@@ -90,7 +107,7 @@ struct parser {
   void touch(node* n);
   bool nonInterrupting(const node* container) const;
   // Keeps s alive as long as the tree and returns a view of it.
-  std::string_view own(std::string s);
+  std::string_view own(std::string_view s) { return store.keep(s); }
 
   // The byte at i, or 0 past the end of the line.
   char peek(size_t i) const { return i < ln.size() ? ln[i] : '\0'; }

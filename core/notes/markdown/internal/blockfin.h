@@ -5,7 +5,6 @@
 // scanners, and link reference definitions.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +26,7 @@ bool endsWithBlankLine(const node* n);
 // text, parsed alone at depth, is a single paragraph.
 bool startsAsParagraph(std::string_view text, int64_t depth);
 // The first line of the canonical inline form of a paragraph's lines.
-std::string canonFirstLine(const lineList& lines);
+std::string canonFirstLine(lineSpan lines);
 
 // Tables: a delimiter row under a paragraph line turns that line into the
 // header; body rows follow until a blank line or another block.
@@ -45,16 +44,17 @@ contResult contUnknown(const parser& p, const node* n);
 void afterUnknownLine(parser& p, node* n);
 
 // Link reference definitions at the start of a paragraph's lines: the
-// definition blocks (closed, kindUnknown/unknownRefDef, one per definition,
-// holding the trimmed source lines it spans) and the lines that remain.
+// definition blocks (made in store; closed, kindUnknown/unknownRefDef, one
+// per definition, holding the trimmed source lines it spans) and the lines
+// that remain.
 struct refDefs {
-  std::vector<std::unique_ptr<node>> defs;
-  lineList rest;
+  std::vector<node*> defs;
+  lineSpan rest;
 };
-refDefs extractRefDefs(const lineList& lines);
+refDefs extractRefDefs(blockStore& store, lineSpan lines);
 // Sets the endLine of definitions split off lines that began on source line
 // first (each definition spans as many source lines as it holds).
-void setDefLines(std::vector<std::unique_ptr<node>>& defs, int64_t first);
+void setDefLines(const std::vector<node*>& defs, int64_t first);
 
 // One definition starting at text[start] == '['; the position after it (and
 // after its line end) or nullopt.

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/store.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -38,66 +39,6 @@ namespace quill::markdown {
 // Containers (emphasis, links) nested deeper than this make the parser start
 // again in flat mode.
 constexpr int maxInlineDepth = 16;
-
-// Hands out zeroed objects from chunks that grow from First up to Max
-// objects; objects stay at a fixed address for the life of the pool, which
-// frees them all at once. Each chunk is one allocation holding a link to the
-// previous chunk and its objects.
-template <typename T, size_t First, size_t Max>
-class pool {
-  static_assert(std::is_trivially_destructible_v<T>);
-
- public:
-  pool() = default;
-  pool(pool&& o) noexcept : last_(o.last_), chunk_(o.chunk_), used_(o.used_), taken_(o.taken_) {
-    o.last_ = nullptr;
-    o.chunk_ = o.used_ = o.taken_ = 0;
-  }
-  pool& operator=(pool&& o) noexcept {
-    std::swap(last_, o.last_);
-    std::swap(chunk_, o.chunk_);
-    std::swap(used_, o.used_);
-    std::swap(taken_, o.taken_);
-    return *this;
-  }
-  ~pool() {
-    while (last_) {
-      chunkHead* prev = last_->prev;
-      ::operator delete(last_);
-      last_ = prev;
-    }
-  }
-
-  T* take() {
-    if (used_ == chunk_) refill();
-    return &items(last_)[used_++];
-  }
-  // Objects handed out so far.
-  size_t taken() const { return taken_ + used_; }
-
- private:
-  struct chunkHead {
-    chunkHead* prev;
-  };
-  // Objects start after the head, rounded up to their alignment.
-  static constexpr size_t itemsAt = (sizeof(chunkHead) + alignof(T) - 1) / alignof(T) * alignof(T);
-  static T* items(chunkHead* c) {
-    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + itemsAt);
-  }
-  void refill() {
-    taken_ += used_;
-    chunk_ = chunk_ == 0 ? First : (chunk_ < Max ? chunk_ * 2 : chunk_);
-    void* mem = ::operator new(itemsAt + chunk_ * sizeof(T));
-    chunkHead* c = new (mem) chunkHead{last_};
-    std::uninitialized_value_construct_n(items(c), chunk_);
-    last_ = c;
-    used_ = 0;
-  }
-  chunkHead* last_ = nullptr;
-  size_t chunk_ = 0;
-  size_t used_ = 0;
-  size_t taken_ = 0;
-};
 
 // Where inline trees live: nodes, their extra texts, the children lists and
 // the few texts that had to be rewritten. One store may hold many trees (a
@@ -144,7 +85,7 @@ inlList parseInlines(inlStore& store, std::string_view input, bool cell);
 // The inline text of a paragraph: its lines joined with LF, trailing spaces
 // and tabs of the whole removed. A single line is returned as it is; more are
 // joined in buf.
-std::string_view inlineText(const lineList& lines, std::string& buf);
+std::string_view inlineText(lineSpan lines, std::string& buf);
 
 // Whether the run input[start, end) of c ('*', '_' or '~') may open or close
 // emphasis, by the Unicode character on either side (invalid UTF-8 counts as

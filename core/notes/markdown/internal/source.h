@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ std::string_view trimST(std::string_view s);
 std::string_view trimLeftST(std::string_view s);
 std::string_view trimRightST(std::string_view s);
 
+// Lines read in order: a leaf block's, or a text's.
+using lineSpan = std::span<const std::string_view>;
+
 // Drop lines from the end while the last one is blank.
 void trimTrailingBlank(lineList& lines);
 
@@ -39,7 +43,7 @@ inline bool isASCIIPunct(char b) {
 // Cuts text at every LF. The empty text has no lines; a final LF does not
 // add an empty line ("a" and "a\n" both give one line). CR stays at the end
 // of its line.
-lineList splitLines(std::string_view text);
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // Removes trailing spaces and tabs from every LF-separated line. Returns text
 // itself when nothing changes; otherwise the result is written to buf.

@@ -1,0 +1,70 @@
+#include "core/notes/markdown/internal/store.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace quill::markdown {
+
+namespace {
+
+constexpr size_t align = 8;
+constexpr size_t firstChunk = 4 << 10;
+constexpr size_t maxChunk = 32 << 10;
+
+}  // namespace
+
+arena::~arena() {
+  while (last_) {
+    chunkHead* prev = last_->prev;
+    ::operator delete(last_);
+    last_ = prev;
+  }
+}
+
+void* arena::take(size_t size) {
+  size = (size + align - 1) & ~(align - 1);
+  if (static_cast<size_t>(end_ - next_) < size) {
+    chunk_ = chunk_ == 0 ? firstChunk : std::min(chunk_ * 2, maxChunk);
+    // A piece larger than a chunk gets one of twice its size, so that it can
+    // go on growing in place; pages not yet touched cost nothing.
+    size_t bytes = std::max(chunk_, 2 * size) + sizeof(chunkHead);
+    auto* c = static_cast<chunkHead*>(::operator new(bytes));
+    c->prev = last_;
+    c->bytes = bytes;
+    last_ = c;
+    next_ = reinterpret_cast<char*>(c) + sizeof(chunkHead);
+    end_ = reinterpret_cast<char*>(c) + bytes;
+  }
+  void* p = next_;
+  next_ += size;
+  return p;
+}
+
+bool arena::extend(const void* p, size_t size, size_t more) {
+  size = (size + align - 1) & ~(align - 1);
+  more = (more + align - 1) & ~(align - 1);
+  if (static_cast<const char*>(p) + size != next_ || static_cast<size_t>(end_ - next_) < more)
+    return false;
+  next_ += more;
+  return true;
+}
+
+bool arena::holds(const void* p, size_t size) const {
+  std::less_equal<const char*> le;
+  auto* b = static_cast<const char*>(p);
+  for (const chunkHead* c = last_; c; c = c->prev) {
+    auto* from = reinterpret_cast<const char*>(c) + sizeof(chunkHead);
+    auto* to = reinterpret_cast<const char*>(c) + c->bytes;
+    if (le(from, b) && le(b + size, to)) return true;
+  }
+  return false;
+}
+
+std::string_view blockStore::keep(std::string_view text) {
+  if (text.empty()) return {};
+  char* p = static_cast<char*>(memory.take(text.size()));
+  std::memcpy(p, text.data(), text.size());
+  return {p, text.size()};
+}
+
+}  // namespace quill::markdown
