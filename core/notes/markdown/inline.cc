@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,11 +30,15 @@ static const std::array<bool, 256> special = [] {
 // processor allows.
 static size_t skipText(std::string_view s, size_t pos) {
 #if defined(__SSE2__)
+  // The special bytes as constants of the compares: the compiler keeps them
+  // in registers or memory operands instead of broadcasting each per block.
+  auto hits = []<size_t... I>(__m128i v, std::index_sequence<I...>) {
+    return (_mm_cmpeq_epi8(v, _mm_set1_epi8(specialBytes[I])) | ...);
+  };
   while (pos + 16 <= s.size()) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos));
-    __m128i hit = _mm_setzero_si128();
-    for (char c : specialBytes) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    if (int mask = _mm_movemask_epi8(hit)) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    if (int mask = _mm_movemask_epi8(hits(v, std::make_index_sequence<specialBytes.size()>())))
+      return pos + static_cast<size_t>(__builtin_ctz(mask));
     pos += 16;
   }
 #endif
@@ -157,8 +162,9 @@ void inlParser::buildTicks() {
     while (i < input.size() && input[i] == '`') i++;
     tickRuns.emplace_back(i - start, start);
   }
-  std::stable_sort(tickRuns.begin(), tickRuns.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By length, then offset: the runs were found in offset order, and a sort
+  // on both keys needs no buffer, where a stable sort allocates one.
+  std::sort(tickRuns.begin(), tickRuns.end());
   tickNext.resize(tickRuns.size());
   for (size_t g = 0; g < tickRuns.size(); g++) tickNext[g] = g;
   ticksBuilt = true;
