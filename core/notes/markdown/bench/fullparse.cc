@@ -8,9 +8,6 @@
 // FILE defaults to ../shared/corpus/progit-benchinput.md (relative to the
 // repository root); ROUNDS to 15. Each round runs every contender once, in
 // rotating order; the medians of processor time are printed.
-#include <cmark.h>
-#include <md4c.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +20,7 @@
 
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/notes/markdown/bench/bench.h"
+#include "core/notes/markdown/bench/peers.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
@@ -38,27 +36,6 @@ void quillStats(const std::string& text, std::FILE* devnull) {
   std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   quillmd::runStats({}, quillmd::io{in, devnull, stderr});
   std::fclose(in);
-}
-
-void cmarkParse(const std::string& text) {
-  cmark_node_free(cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT));
-}
-
-int mdNoBlock(MD_BLOCKTYPE, void*, void*) { return 0; }
-int mdNoSpan(MD_SPANTYPE, void*, void*) { return 0; }
-int mdNoText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; }
-
-// md4c with the GitHub dialect (tables, strikethrough, task lists), the
-// nearest to the notes dialect; callbacks do nothing.
-void md4cParse(const std::string& text) {
-  MD_PARSER p{};
-  p.flags = MD_DIALECT_GITHUB;
-  p.enter_block = mdNoBlock;
-  p.leave_block = mdNoBlock;
-  p.enter_span = mdNoSpan;
-  p.leave_span = mdNoSpan;
-  p.text = mdNoText;
-  md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &p, nullptr);
 }
 
 // The inline text of every paragraph, as the block level hands it on.
@@ -99,8 +76,8 @@ int main(int argc, char** argv) {
 
   std::vector<contender> full = {
       {"quillmd stats (full parse)", [&] { quillStats(text, devnull); }, {}},
-      {"cmark full parse", [&] { cmarkParse(text); }, {}},
-      {"md4c full parse (GitHub dialect)", [&] { md4cParse(text); }, {}},
+      {"cmark full parse", [&] { peers::cmarkParse(text); }, {}},
+      {"md4c full parse (GitHub dialect)", [&] { peers::md4cParse(text); }, {}},
   };
   race(full, rounds);
   std::printf("input: %s, %.1f MB, %d rounds\n", path.c_str(), mb, rounds);

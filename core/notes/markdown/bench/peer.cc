@@ -1,0 +1,35 @@
+// One full parse of a file by cmark or md4c as a whole process, for timing
+// beside `quillmd stats` the way a user runs them: start, read, parse, exit.
+//
+//   markdown_bench_peer cmark|md4c FILE
+//
+// The file is read once into a buffer of its size, as quillmd reads it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/notes/markdown/bench/peers.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "cmark") != 0 && std::strcmp(argv[1], "md4c") != 0)) {
+    std::fprintf(stderr, "usage: markdown_bench_peer cmark|md4c FILE\n");
+    return 2;
+  }
+  std::FILE* f = std::fopen(argv[2], "rb");
+  if (!f) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::rewind(f);
+  std::string text(static_cast<size_t>(size < 0 ? 0 : size), '\0');
+  size_t got = std::fread(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  text.resize(got);
+  if (argv[1][0] == 'c')
+    peers::cmarkParse(text);
+  else
+    peers::md4cParse(text);
+  return 0;
+}
