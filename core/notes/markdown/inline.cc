@@ -67,8 +67,19 @@ inl** inlStore::slots(size_t count) {
   return s;
 }
 
-inlParser::inlParser(inlStore& store, std::string_view input, bool cell, bool flat)
-    : input(input), flat(flat), cell(cell), store(store) {
+inlParser::inlParser(inlStore& store, inlScratch& scratch, std::string_view input, bool cell,
+                     bool flat)
+    : input(input),
+      flat(flat),
+      cell(cell),
+      scratch(scratch),
+      brackets(scratch.brackets),
+      tickRuns(scratch.tickRuns),
+      tickNext(scratch.tickNext),
+      store(store) {
+  brackets.clear();
+  tickRuns.clear();
+  tickNext.clear();
   root = newNode(inlText);
 }
 
@@ -386,19 +397,20 @@ std::string_view inlineText(lineSpan lines, std::string& buf) {
   return trimRightST(buf);
 }
 
-inlList parseInlines(inlStore& store, std::string_view input, bool cell) {
-  inlParser p(store, input, cell, false);
+inlList parseInlines(inlStore& store, inlScratch& scratch, std::string_view input, bool cell) {
+  inlParser p(store, scratch, input, cell, false);
   p.run();
   if (!p.tooDeep) return p.finish();
   // The nodes of the first pass stay in the store unused.
-  inlParser flat(store, input, cell, true);
+  inlParser flat(store, scratch, input, cell, true);
   flat.run();
   return flat.finish();
 }
 
 inlTree parseInlines(std::string_view input, bool cell) {
   inlTree t;
-  t.nodes_ = parseInlines(t.store_, input, cell);
+  inlScratch scratch;
+  t.nodes_ = parseInlines(t.store_, scratch, input, cell);
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include "core/notes/markdown/internal/block.h"
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/inlparser.h"
 
 namespace quill::markdown {
 
@@ -52,6 +53,7 @@ struct attacher {
   inlStore& store;
   std::string_view note;  // the text parsed
   std::string buf;        // joined paragraph lines
+  inlScratch scratch;
 
   // Each line but the last ends with the LF of the note that the next line
   // follows: the lines joined are a piece of the note itself.
@@ -82,17 +84,18 @@ struct attacher {
 
   std::vector<inlList> cellsOf(std::string_view row) {
     std::vector<inlList> trees;
-    for (std::string_view cell : splitRow(row)) trees.push_back(parseInlines(store, cell, true));
+    for (std::string_view cell : splitRow(row)) trees.push_back(parseInlines(store, scratch, cell, true));
     return trees;
   }
 
   void attach(node& n) {
     switch (n.kind) {
       case kindParagraph:
-        n.inlines = parseInlines(store, paragraphText(n.lines), false);
+        n.inlines = parseInlines(store, scratch, paragraphText(n.lines), false);
         break;
       case kindHeading:
-        n.inlines = parseInlines(store, n.lines.empty() ? std::string_view() : n.lines[0], false);
+        n.inlines =
+            parseInlines(store, scratch, n.lines.empty() ? std::string_view() : n.lines[0], false);
         break;
       case kindTable: {
         tableCells& t = store.tables.emplace_front();
@@ -114,7 +117,7 @@ struct attacher {
 Document Parse(std::string text) {
   Document d = ParseBlocks(std::move(text));
   d.inlineNodes = std::make_unique<inlStore>();
-  attacher{*d.inlineNodes, *d.text, {}}.attach(*d.root);
+  attacher{*d.inlineNodes, *d.text, {}, {}}.attach(*d.root);
   return d;
 }
 

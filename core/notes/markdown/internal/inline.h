@@ -79,8 +79,10 @@ class inlTree {
 // Parses input as inline text. cell selects table-cell mode, in which "\|"
 // inside a code span stands for "|".
 inlTree parseInlines(std::string_view input, bool cell);
-// The same into store, which keeps the nodes; returns the top-level nodes.
-inlList parseInlines(inlStore& store, std::string_view input, bool cell);
+// The same into store, which keeps the nodes, with working lists from
+// scratch (inlparser.h); returns the top-level nodes.
+struct inlScratch;
+inlList parseInlines(inlStore& store, inlScratch& scratch, std::string_view input, bool cell);
 
 // The inline text of a paragraph: its lines joined with LF, trailing spaces
 // and tabs of the whole removed. A single line is returned as it is; more are

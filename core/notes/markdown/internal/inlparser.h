@@ -44,6 +44,17 @@ struct linkTail {
 // Parses "(...)" at open, the offset of a "(".
 std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 
+// The working lists of inline parses that run one after another (the
+// paragraphs of a note): reused, so that a parse does not allocate lists of
+// its own. Delimiter records are not reused; they accumulate until the
+// scratch goes.
+struct inlScratch {
+  std::vector<bracket> brackets;
+  std::vector<std::pair<size_t, size_t>> tickRuns;
+  std::vector<size_t> tickNext;
+  pool<delim, 16, 256> delims;
+};
+
 struct inlParser {
   std::string_view input;
   size_t pos = 0;
@@ -52,24 +63,24 @@ struct inlParser {
   bool cell;
   inl* root;
   delim* lastDelim = nullptr;
-  std::vector<bracket> brackets;
+  inlScratch& scratch;
+  std::vector<bracket>& brackets;
   size_t linkFloor = 0;
   bool tooDeep = false;
   // Every backtick run as (length, start offset), ordered by length, then
   // offset: the runs of one length form one group.
-  std::vector<std::pair<size_t, size_t>> tickRuns;
+  std::vector<std::pair<size_t, size_t>>& tickRuns;
   // tickNext[g], for the first run g of a group: how far the search for
   // closing runs of that length has advanced (an index into tickRuns).
-  std::vector<size_t> tickNext;
+  std::vector<size_t>& tickNext;
   bool ticksBuilt = false;
   bool noCommentEnd = false;
   bool noPIEnd = false;
   bool noCDATAEnd = false;
   bool noDeclEnd = false;
   inlStore& store;  // where the nodes go; it outlives the parser
-  pool<delim, 2, 128> delimPool;
 
-  inlParser(inlStore& store, std::string_view input, bool cell, bool flat);
+  inlParser(inlStore& store, inlScratch& scratch, std::string_view input, bool cell, bool flat);
 
   // The scanning loop: plain text is skipped, and each special byte goes to
   // its handler, which moves pos (and textStart when it made a node).
@@ -109,7 +120,7 @@ struct inlParser {
   // Moves the nodes first..last (a range of root's list) under container and
   // gives it its depth.
   void adopt(inl* container, inl* first, inl* last);
-  delim* newDelim() { return delimPool.take(); }
+  delim* newDelim() { return scratch.delims.take(); }
   void removeDelim(delim* d);
   void finishKids(inl* node);
 
