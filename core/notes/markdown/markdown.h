@@ -128,14 +128,20 @@ enum : int8_t {
 template <class T>
 class seq {
  public:
-  T* begin() const { return data_; }
-  T* end() const { return data_ + size_; }
-  T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  T* data() { return data_; }
+  T& operator[](size_t i) { return data_[i]; }
+  T& front() { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  const T* data() const { return data_; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  const T& front() const { return data_[0]; }
+  const T& back() const { return data_[size_ - 1]; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& operator[](size_t i) const { return data_[i]; }
-  T& front() const { return data_[0]; }
-  T& back() const { return data_[size_ - 1]; }
   void pop_back() { size_--; }
   friend bool operator==(const seq& a, const seq& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
