@@ -131,7 +131,7 @@ TEST(Call, BrokenConnectionStaysBroken) {
 TEST(Call, LinesOfAnyLengthAcrossReads) {
   // A result larger than the reader's buffer, delivered in odd-sized pieces,
   // followed by a second reply in the same stream.
-  std::string big(3 * pipes::lineReader::bufferSize + 17, 'x');
+  std::string big((3 << 20) + 17, 'x');
   clitest::harness h;
   h.chunk = 65537;
   h.replies = {"{\"ok\":true,\"result\":\"" + big + "\"}\n", "{\"ok\":true,\"result\":2}\n"};
@@ -141,6 +141,32 @@ TEST(Call, LinesOfAnyLengthAcrossReads) {
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, "\"" + big + "\"");
   EXPECT_EQ(*a.call("y", json::Object{}), "2");
+}
+
+// The whole of a large reply is checked before any of it is printed: a fault
+// in its last bytes gives the failure object and no part of the result.
+TEST(Call, LargeReplyUnreadableAtItsEnd) {
+  std::string big((3 << 20) + 17, 'x');
+  struct {
+    std::string reply;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"{\"ok\":true,\"result\":[\"" + big + "\"]}\n", 0, "[\"" + big + "\"]\n"},
+      {"{\"ok\":true,\"result\":[\"" + big + "\"}\n", 1,
+       R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})"
+       "\n"},
+      {"{\"ok\":true,\"result\":[\"" + big + "\x01\"]}\n", 1,
+       R"({"error":{"code":"INTERNAL","message":"unreadable reply"},"ok":false})"
+       "\n"},
+  };
+  for (const auto& c : cases) {
+    clitest::harness h;
+    h.chunk = 65537;
+    h.replies = {c.reply};
+    EXPECT_EQ(h.run({"--json", "call", "m"}), c.status);
+    EXPECT_TRUE(h.out.text == c.out) << h.out.text.substr(0, 80);
+  }
 }
 
 }  // namespace

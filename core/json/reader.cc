@@ -23,18 +23,29 @@ constexpr int maxDepth = 1000;
 
 // The end of the run of string bytes from `i` that need no attention: no
 // quote, no backslash, no control character. A large result is mostly such
-// bytes, so they are looked at 16 at a time where the processor allows.
+// bytes, so they are looked at 64 at a time, then 16, where the processor
+// allows.
 std::size_t plainRun(std::string_view s, std::size_t i) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
                 lastControl = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= s.size(); i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+  // The bytes of 16 that need attention, as set bytes.
+  auto hits = [&](std::size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
     // Unsigned bytes have no compare but a minimum: v <= 0x1F when min(v, 0x1F) == v.
     __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-    __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-    if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                        control);
+  };
+  // One test for four blocks; the block that hit is found below.
+  for (; i + 64 <= s.size(); i += 64) {
+    __m128i any =
+        _mm_or_si128(_mm_or_si128(hits(i), hits(i + 16)), _mm_or_si128(hits(i + 32), hits(i + 48)));
+    if (_mm_movemask_epi8(any)) break;
+  }
+  for (; i + 16 <= s.size(); i += 16) {
+    if (int mask = _mm_movemask_epi8(hits(i)))
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
   while (i < s.size()) {

@@ -184,8 +184,9 @@ TEST(Parse, LongStringsAtEveryOffset) {
     bool accepted;
   } bytes[] = {{'\x00', false}, {'\x01', false}, {'\x1f', false}, {' ', true},
                {'\x7f', true},  {'\x80', true},  {'\xff', true}};
-  for (std::size_t at = 0; at < 40; at++) {
-    std::string body(40, 'a');
+  // Past two blocks of 64 and into the 16-byte tail.
+  for (std::size_t at = 0; at < 150; at++) {
+    std::string body(150, 'a');
     std::string esc = body;
     esc.replace(at, 1, "\\n");
     EXPECT_EQ(normal("\"" + esc + "\""), "\"" + esc + "\"") << at;

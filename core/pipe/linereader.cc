@@ -1,67 +1,40 @@
 #include "core/pipe/linereader.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace pipes {
 
-lineReader::lineReader(Conn& conn) : conn_(conn), buf_(new char[bufferSize]) {}
-
-void lineReader::freeBytes::operator()(char* p) const { std::free(p); }
-
-void lineReader::growLong(std::size_t n) {
-  if (longCap_ - longSize_ >= n) return;
-  std::size_t cap = std::max(2 * longCap_, longSize_ + n);
-  char* p = static_cast<char*>(std::realloc(long_.get(), cap));
-  if (!p) throw std::bad_alloc();
-  (void)long_.release();
-  long_.reset(p);
-  longCap_ = cap;
-}
+lineReader::lineReader(Conn& conn) : conn_(conn), buf_(firstCapacity) {}
 
 std::expected<std::string_view, Error> lineReader::readLine() {
-  longSize_ = 0;
+  if (start_ == end_) start_ = scanned_ = end_ = 0;
   for (;;) {
-    if (start_ < end_) {
-      char* from = buf_.get() + start_;
-      auto* nl = static_cast<char*>(std::memchr(from, '\n', end_ - start_));
-      if (nl) {
-        std::size_t n = nl + 1 - from;
-        start_ += n;
-        // A line that lies in the buffer whole is handed out without a copy.
-        return std::string_view(from, n);
+    char* data = buf_.data();
+    if (auto* nl = static_cast<char*>(std::memchr(data + scanned_, '\n', end_ - scanned_))) {
+      std::size_t from = start_;
+      start_ = scanned_ = nl + 1 - data;
+      return std::string_view(data + from, start_ - from);
+    }
+    scanned_ = end_;
+    if (end_ == buf_.capacity()) {
+      // Full: the line moves to the front once (whatever came before it has
+      // been handed out), and only a line that fills the whole buffer grows it.
+      if (start_ > 0) {
+        std::memmove(data, data + start_, end_ - start_);
+        scanned_ = end_ -= start_;
+        start_ = 0;
+      } else {
+        buf_.grow(end_);
       }
-      growLong(end_ - start_);
-      std::memcpy(long_.get() + longSize_, from, end_ - start_);
-      longSize_ += end_ - start_;
+      data = buf_.data();
     }
-    start_ = end_ = 0;
-    if (longSize_ == 0) {
-      auto n = conn_.read(buf_.get(), bufferSize);
+    auto n = conn_.read(data + end_, buf_.capacity() - end_);
+    if (!n || *n == 0) {
+      start_ = scanned_ = end_ = 0;
       if (!n) return std::unexpected(n.error());
-      if (*n == 0) return std::unexpected(Error{0, "end of stream"});
-      end_ = *n;
-      continue;
+      return std::unexpected(Error{0, "end of stream"});
     }
-    // A long line goes on: read into its storage, at most a buffer's worth
-    // at a time, so what follows its line feed fits back into the buffer.
-    growLong(bufferSize);
-    char* to = long_.get() + longSize_;
-    auto n = conn_.read(to, bufferSize);
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) return std::unexpected(Error{0, "end of stream"});
-    auto* nl = static_cast<char*>(std::memchr(to, '\n', *n));
-    if (!nl) {
-      longSize_ += *n;
-      continue;
-    }
-    std::size_t used = nl + 1 - to;
-    end_ = *n - used;
-    std::memcpy(buf_.get(), nl + 1, end_);
-    longSize_ += used;
-    return std::string_view(long_.get(), longSize_);
+    end_ += *n;
   }
 }
 
