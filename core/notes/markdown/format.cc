@@ -209,8 +209,8 @@ std::string breakLine(const node& n) {
   const node* item = n.parent;
   if (!item || item->kind != kindItem) return "---";
   const node& list = *item->parent;
-  auto at = std::find_if(item->kids.begin(), item->kids.end(),
-                         [&n](const node* k) { return k == &n; });
+  auto at =
+      std::find_if(item->kids.begin(), item->kids.end(), [&n](const node* k) { return k == &n; });
   if (at == item->kids.begin()) return list.ordered || list.alt ? "---" : "***";
   return list.tight && (*(at - 1))->kind == kindParagraph ? "***" : "---";
 }

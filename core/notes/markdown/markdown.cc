@@ -84,7 +84,8 @@ struct attacher {
 
   std::vector<inlList> cellsOf(std::string_view row) {
     std::vector<inlList> trees;
-    for (std::string_view cell : splitRow(row)) trees.push_back(parseInlines(store, scratch, cell, true));
+    for (std::string_view cell : splitRow(row))
+      trees.push_back(parseInlines(store, scratch, cell, true));
     return trees;
   }
 

@@ -46,8 +46,8 @@
 // threads at once.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -175,9 +175,9 @@ struct tableCells {
 // their defaults. Lines are numbered from 1.
 struct node {
   nodeKind kind = kindDocument;
-  bool open = true;                         // false in a finished tree
-  node* parent = nullptr;                   // back reference; owns nothing
-  seq<node*> kids;                          // child blocks in source order
+  bool open = true;        // false in a finished tree
+  node* parent = nullptr;  // back reference; owns nothing
+  seq<node*> kids;         // child blocks in source order
   // Leaf text, without the markers of the enclosing blocks:
   //   paragraph  one entry per line, leading blanks removed, trailing kept
   //   heading    exactly one entry, the heading text
@@ -186,30 +186,30 @@ struct node {
   //              expanded, trailing blanks removed
   //   table      the body rows, raw
   lineList lines;
-  int64_t depth = 0;                    // nesting level; the document's is 0
-  bool lastLineBlank = false;           // the last line seen for it was blank
-  int64_t startLine = 0;                // where it opened; 0 for the document and
-                                        // for definitions split off a paragraph
-  int64_t endLine = 0;                  // the last source line; 0 for an empty document
-  int64_t level = 0;                    // heading: 1 to 6
-  bool ordered = false;                 // list: "1." rather than "-"
-  char delim = 0;                       // list: the bullet - + *, or . ) after digits
-  int64_t start = 0;                    // list: number of the first item; 0 for bullets
-  bool tight = false;                   // list: no blank line between items or inside them
-  std::string_view marker;              // item: the digits as written ("007")
-  int64_t markerOffset = 0;             // item: columns before the marker
-  int64_t padding = 0;                  // item: marker plus following spaces, in columns
-  int8_t task = taskNone;               // item: taskOpen, taskDone
-  bool fenced = false;                  // code block
-  char fenceChar = 0;                   // fenced code: ` or ~
-  int64_t fenceLen = 0;                 // fenced code: length of the opening fence
-  int64_t fenceOffset = 0;              // fenced code: indentation of the fence
-  std::string_view info;                // fenced code: the info string ("cpp")
-  int64_t htmlType = 0;                 // HTML block: CommonMark start condition 1 to 7
-  uint8_t ukind = 0;                    // unknown block: unknownFootnote ...
-  int64_t ucount = 0;                   // colon fence: colons of the opening line
-  seq<std::string_view> align;          // table: per column "left", "center", "right", "none"
-  std::string_view header;              // table: the header row, raw
+  int64_t depth = 0;            // nesting level; the document's is 0
+  bool lastLineBlank = false;   // the last line seen for it was blank
+  int64_t startLine = 0;        // where it opened; 0 for the document and
+                                // for definitions split off a paragraph
+  int64_t endLine = 0;          // the last source line; 0 for an empty document
+  int64_t level = 0;            // heading: 1 to 6
+  bool ordered = false;         // list: "1." rather than "-"
+  char delim = 0;               // list: the bullet - + *, or . ) after digits
+  int64_t start = 0;            // list: number of the first item; 0 for bullets
+  bool tight = false;           // list: no blank line between items or inside them
+  std::string_view marker;      // item: the digits as written ("007")
+  int64_t markerOffset = 0;     // item: columns before the marker
+  int64_t padding = 0;          // item: marker plus following spaces, in columns
+  int8_t task = taskNone;       // item: taskOpen, taskDone
+  bool fenced = false;          // code block
+  char fenceChar = 0;           // fenced code: ` or ~
+  int64_t fenceLen = 0;         // fenced code: length of the opening fence
+  int64_t fenceOffset = 0;      // fenced code: indentation of the fence
+  std::string_view info;        // fenced code: the info string ("cpp")
+  int64_t htmlType = 0;         // HTML block: CommonMark start condition 1 to 7
+  uint8_t ukind = 0;            // unknown block: unknownFootnote ...
+  int64_t ucount = 0;           // colon fence: colons of the opening line
+  seq<std::string_view> align;  // table: per column "left", "center", "right", "none"
+  std::string_view header;      // table: the header row, raw
 
   // Inline trees, attached by Parse (none after ParseBlocks); they live as
   // long as the Document.
