@@ -129,9 +129,10 @@ struct blockStore {
   void splice(seq<T>& s, size_t at, size_t count, std::span<const T> with) {
     size_t size = s.size_ - count + with.size();
     if (size > s.cap_) grow(s, size - s.cap_);
-    std::memmove(s.data_ + at + with.size(), s.data_ + at + count,
-                 (s.size_ - at - count) * sizeof(T));
-    std::memcpy(s.data_ + at, with.data(), with.size() * sizeof(T));
+    // An empty list may have no storage at all, which memmove must not see.
+    if (size_t tail = s.size_ - at - count)
+      std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
+    if (!with.empty()) std::memcpy(s.data_ + at, with.data(), with.size() * sizeof(T));
     s.size_ = size;
   }
   // Sets s to the entries of from.
