@@ -22,12 +22,9 @@
 #include <cstdint>
 #include <forward_list>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "core/notes/markdown/internal/source.h"
