@@ -67,7 +67,7 @@ struct inlStore;
 // A parsed note. The tree refers to the text instead of copying it, so the
 // two travel together; both are on the heap, so moving a Document keeps
 // every view valid. The tree is read-only once Parse returns; its nodes and
-// lists live in large chunks that the Document releases all at once.
+// lists live in chunks of memory that the Document releases all at once.
 struct Document {
   std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
   node* root = nullptr;                     // kindDocument; every block closed
