@@ -23,10 +23,12 @@ int main(int argc, char** argv) {
   std::fseek(f, 0, SEEK_END);
   long size = std::ftell(f);
   std::rewind(f);
-  std::string text(static_cast<size_t>(size < 0 ? 0 : size), '\0');
-  size_t got = std::fread(text.data(), 1, text.size(), f);
+  // Read without clearing the buffer first, as quillmd reads: the peers pay
+  // for the same pages and no more.
+  std::string text;
+  text.resize_and_overwrite(static_cast<size_t>(size < 0 ? 0 : size),
+                            [f](char* p, size_t n) { return std::fread(p, 1, n, f); });
   std::fclose(f);
-  text.resize(got);
   if (argv[1][0] == 'c')
     peers::cmarkParse(text);
   else
