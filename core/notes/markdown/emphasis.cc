@@ -93,13 +93,7 @@ static bool lengthsPair(const delim* opener, const delim* closer) {
            (opener->orig + closer->orig) % 3 == 0);
 }
 
-void inlParser::processEmphasis(delim* bottom) {
-  delim* openersBottom[18];
-  for (delim*& slot : openersBottom) slot = bottom;
-  if (bottom == lastDelim) return;
-  delim* cur = lastDelim;
-  while (cur->prev && cur->prev != bottom) cur = cur->prev;
-
+void inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]) {
   while (cur && !tooDeep) {
     if (!cur->canClose) {
       cur = cur->next;
@@ -107,11 +101,11 @@ void inlParser::processEmphasis(delim* bottom) {
     }
     int slot = bottomIndex(cur);
     delim* opener = cur->prev;
-    while (opener && opener != bottom && opener != openersBottom[slot] &&
+    while (opener && opener != bottom && opener != bottoms[slot] &&
            !(opener->cc == cur->cc && opener->canOpen && lengthsPair(opener, cur)))
       opener = opener->prev;
-    if (!opener || opener == bottom || opener == openersBottom[slot]) {
-      openersBottom[slot] = cur->prev;
+    if (!opener || opener == bottom || opener == bottoms[slot]) {
+      bottoms[slot] = cur->prev;
       delim* next = cur->next;
       if (!cur->canOpen) removeDelim(cur);
       cur = next;
@@ -121,8 +115,8 @@ void inlParser::processEmphasis(delim* bottom) {
     int use = cur->cc == '~' ? cur->num : (cur->num >= 2 && opener->num >= 2 ? 2 : 1);
     opener->num -= use;
     cur->num -= use;
-    inl* on = opener->node;
-    inl* cn = cur->node;
+    inl* on = runNode(opener);
+    inl* cn = runNode(cur);
     on->src.remove_suffix(use);
     cn->src.remove_prefix(use);
 
@@ -148,8 +142,17 @@ void inlParser::processEmphasis(delim* bottom) {
       cur = next;
     }
   }
+}
 
+void inlParser::processEmphasis(delim* bottom) {
+  if (bottom == lastDelim) return;
+  delim* bottoms[18];
+  for (delim*& slot : bottoms) slot = bottom;
+  delim* cur = lastDelim;
+  while (cur->prev && cur->prev != bottom) cur = cur->prev;
+  matchClosers(cur, bottom, bottoms);
   while (lastDelim && lastDelim != bottom) removeDelim(lastDelim);
+  if (unmatched && (!bottom || unmatched->start > bottom->start)) unmatched = nullptr;
 }
 
 }  // namespace quill::markdown

@@ -80,6 +80,7 @@ inlParser::inlParser(inlStore& store, inlScratch& scratch, std::string_view inpu
   brackets.clear();
   tickRuns.clear();
   tickNext.clear();
+  scratch.delims.clear();
   root = newNode(inlText);
 }
 
@@ -101,6 +102,16 @@ void inlParser::insertAfter(inl* ref, inl* node) {
   else
     root->last = node;
   ref->next = node;
+}
+
+void inlParser::insertBefore(inl* ref, inl* node) {
+  node->next = ref;
+  node->prev = ref->prev;
+  if (ref->prev)
+    ref->prev->next = node;
+  else
+    root->first = node;
+  ref->prev = node;
 }
 
 void inlParser::unlink(inl* node) {
@@ -145,9 +156,110 @@ void inlParser::removeDelim(delim* d) {
   d->prev = d->next = nullptr;
 }
 
+size_t inlParser::delimAt(size_t offset) const {
+  const std::deque<delim>& ds = scratch.delims;
+  return static_cast<size_t>(
+      std::partition_point(ds.begin(), ds.end(), [&](const delim& d) { return d.start < offset; }) -
+      ds.begin());
+}
+
+// The node for input[from, to), which holds the runs scratch.delims[first,
+// last): a lazy node when there are any, else a text node, and none for no
+// text. It is reuse, when given, which is then in the list already.
+inl* inlParser::textOf(size_t from, size_t to, size_t first, size_t last, inl* reuse) {
+  if (first == last && from == to) return nullptr;
+  inl* n = reuse ? reuse : newNode(inlText);
+  n->src = input.substr(from, to - from);
+  n->kind = first < last ? inlLazy : inlText;
+  if (first < last && n != reuse)
+    for (size_t i = first; i < last; i++) scratch.delims[i].node = n;
+  return n;
+}
+
+inl* inlParser::runNode(delim* d) {
+  inl* lazy = d->node;
+  if (lazy && lazy->kind != inlLazy) return lazy;
+  size_t i = delimAt(d->start);
+  size_t runEnd = d->start + static_cast<size_t>(d->orig);
+  inl* run = textNode(input.substr(d->start, runEnd - d->start));
+  d->node = run;
+  if (!lazy) {
+    // A run after the last node: what precedes it becomes nodes, the runs
+    // after it stay pending.
+    if (inl* before = textOf(tailFrom, d->start, tailFirst, i, nullptr)) appendNode(before);
+    appendNode(run);
+    tailFirst = i + 1;
+    tailFrom = runEnd;
+    return run;
+  }
+  // The side holding more runs keeps the lazy node, so that a run moves to
+  // another node at most log n times.
+  size_t from = static_cast<size_t>(lazy->src.data() - input.data());
+  size_t to = from + lazy->src.size();
+  size_t first = delimAt(from), last = delimAt(to);
+  bool keepLeft = i - first >= last - (i + 1);
+  inl* before = textOf(from, d->start, first, i, keepLeft ? lazy : nullptr);
+  inl* after = textOf(runEnd, to, i + 1, last, keepLeft ? nullptr : lazy);
+  if (before == lazy) {
+    insertAfter(lazy, run);
+    if (after) insertAfter(run, after);
+  } else {
+    insertBefore(lazy, run);
+    if (before) insertBefore(run, before);
+    if (after != lazy) {
+      if (after) insertAfter(run, after);
+      unlink(lazy);
+    }
+  }
+  return run;
+}
+
+void inlParser::closeText(size_t end) {
+  if (tailFirst == runs) {
+    if (textStart < end) appendNode(textNode(input.substr(textStart, end - textStart)));
+    return;
+  }
+  appendNode(textOf(tailFrom, end, tailFirst, runs, nullptr));
+  tailFirst = runs;
+}
+
+// Puts the text nodes and run nodes that lazy stands for in its place;
+// returns the first of them.
+inl* inlParser::expandLazy(inl* container, inl* lazy) {
+  size_t from = static_cast<size_t>(lazy->src.data() - input.data());
+  size_t to = from + lazy->src.size();
+  inl* prev = lazy->prev;
+  inl* next = lazy->next;
+  auto link = [&](size_t a, size_t b) {
+    inl* n = textNode(input.substr(a, b - a));
+    n->prev = prev;
+    if (prev)
+      prev->next = n;
+    else
+      container->first = n;
+    prev = n;
+  };
+  const std::deque<delim>& ds = scratch.delims;
+  for (size_t i = delimAt(from); i < ds.size() && ds[i].start < to; i++) {
+    if (from < ds[i].start) link(from, ds[i].start);
+    from = ds[i].start + static_cast<size_t>(ds[i].orig);
+    link(ds[i].start, from);
+  }
+  if (from < to) link(from, to);
+  prev->next = next;
+  if (next)
+    next->prev = prev;
+  else
+    container->last = prev;
+  return lazy->prev ? lazy->prev->next : container->first;
+}
+
 void inlParser::finishKids(inl* node) {
   size_t count = 0;
-  for (inl* k = node->first; k; k = k->next) count++;
+  for (inl* k = node->first; k; k = k->next) {
+    if (k->kind == inlLazy) k = expandLazy(node, k);
+    count++;
+  }
   if (count > 0) {
     inl** slots = store.slots(count);
     size_t i = 0;
@@ -234,7 +346,7 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   std::string_view seg = input.substr(textStart, pos - textStart);
   size_t spaces = 0;
   while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
-  addText(trimRightST(seg));
+  closeText(textStart + trimRightST(seg).size());
   appendNode(spaces >= 2 ? breakNode(2) : newNode(inlSoftBreak));
   pos = textStart = skipSpaces(input, pos + 1);
 }
@@ -270,8 +382,9 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   pos = textStart = *close + k;
 }
 
-// A run of '*', '_' or '~' that may open or close becomes a text node of its
-// own and an entry on the delimiter list, for processEmphasis.
+// A run of '*', '_' or '~' that may open or close becomes an entry on the
+// delimiter list. While no "[" waits for its "]", a closer is matched at
+// once; else when the "]" makes a link, or at the end.
 [[gnu::always_inline]] inline void inlParser::handleDelimRun() {
   char c = input[pos];
   size_t end = pos;
@@ -285,21 +398,19 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
     pos = end;
     return;
   }
-  flush();
-  inl* run = textNode(input.substr(pos, end - pos));
-  appendNode(run);
-  delim* d = newDelim();
-  *d = delim{static_cast<uint8_t>(c),
-             static_cast<int>(end - pos),
-             static_cast<int>(end - pos),
-             run,
-             f.canOpen,
-             f.canClose,
-             lastDelim,
-             nullptr};
+  if (tailFirst == runs) tailFrom = textStart;
+  runs++;
+  int n = static_cast<int>(end - pos);
+  delim* d = &scratch.delims.emplace_back(delim{pos, n, n, lastDelim, nullptr, nullptr, static_cast<uint8_t>(c),
+                                    f.canOpen, f.canClose});
   if (lastDelim) lastDelim->next = d;
   lastDelim = d;
   pos = textStart = end;
+  if (!unmatched) unmatched = d;
+  if (f.canClose && brackets.empty()) {
+    matchClosers(unmatched, nullptr, openersBottom);
+    unmatched = nullptr;
+  }
 }
 
 // "[" may open a link.
@@ -383,8 +494,8 @@ void inlParser::run() {
     }
   }
   if (tooDeep) return;
-  addText(input.substr(textStart));
-  processEmphasis(nullptr);
+  closeText(input.size());
+  if (unmatched) matchClosers(unmatched, nullptr, openersBottom);
 }
 
 std::string_view inlineText(lineSpan lines, std::string& buf) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -14,17 +15,26 @@
 
 namespace quill::markdown {
 
-// One run of '*', '_' or '~' that may still open or close.
+// One run of '*', '_' or '~' that may open or close. A run gets a node of
+// its own only when emphasis takes characters from it; until then it is part
+// of the text of a lazy node (inlLazy), or of the text after the last node.
 struct delim {
+  size_t start;  // offset of the run
+  int num;       // characters not yet matched
+  int orig;      // length as scanned
+  delim* prev;   // the list of runs that may still open or close
+  delim* next;
+  inl* node;  // the run's own node, or the lazy node holding it; null after the last node
   uint8_t cc;
-  int num;   // characters not yet matched
-  int orig;  // length as scanned
-  inl* node;
   bool canOpen;
   bool canClose;
-  delim* prev;
-  delim* next;
 };
+
+// A node of the unfinished list that stands for its text (src) as the parse
+// will finally give it: text nodes and nodes of the unmatched delimiter runs
+// in it. Pending openers cost a delim record each and no node, so that text
+// nested far beyond the limit is given up before it costs much memory.
+constexpr inlKind inlLazy = static_cast<inlKind>(255);
 
 // A "[" or "![" waiting for its "]".
 struct bracket {
@@ -46,13 +56,12 @@ std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 
 // The working lists of inline parses that run one after another (the
 // paragraphs of a note): reused, so that a parse does not allocate lists of
-// its own. Delimiter records are not reused; they accumulate until the
-// scratch goes.
+// its own.
 struct inlScratch {
   std::vector<bracket> brackets;
   std::vector<std::pair<size_t, size_t>> tickRuns;
   std::vector<size_t> tickNext;
-  pool<delim, 16, 256> delims;
+  std::deque<delim> delims;  // every run recorded, in source order; they stay in place
 };
 
 struct inlParser {
@@ -63,6 +72,16 @@ struct inlParser {
   bool cell;
   inl* root;
   delim* lastDelim = nullptr;
+  size_t runs = 0;  // scratch.delims.size()
+  // The runs recorded since the last node, from scratch.delims[tailFirst] on;
+  // the text before the first of them starts at tailFrom.
+  size_t tailFirst = 0;
+  size_t tailFrom = 0;
+  // Closers are matched as soon as no "[" is waiting, since only a link can
+  // still change what lies before them; this is the first run not yet seen
+  // as a closer, with the bounds of the openers' search kept between calls.
+  delim* unmatched = nullptr;
+  delim* openersBottom[18] = {};
   inlScratch& scratch;
   std::vector<bracket>& brackets;
   size_t linkFloor = 0;
@@ -93,10 +112,11 @@ struct inlParser {
   void handleBang();
   void handleCloseBracket();
   void handleLeftAngle();
-  // Adds the text between textStart and pos as a node.
-  void flush() {
-    if (textStart < pos) addText(input.substr(textStart, pos - textStart));
-  }
+  // Ends the text before a node: the text between textStart and pos, with the
+  // runs recorded since the last node.
+  void flush() { closeText(pos); }
+  // The same up to end (not below textStart).
+  void closeText(size_t end);
   // Links the children lists of the whole tree; returns the top-level nodes.
   inlList finish();
 
@@ -116,20 +136,29 @@ struct inlParser {
     if (!s.empty()) appendNode(textNode(s));
   }
   void insertAfter(inl* ref, inl* node);
+  void insertBefore(inl* ref, inl* node);
   void unlink(inl* node);
   // Moves the nodes first..last (a range of root's list) under container and
   // gives it its depth.
   void adopt(inl* container, inl* first, inl* last);
-  delim* newDelim() { return scratch.delims.take(); }
   void removeDelim(delim* d);
   void finishKids(inl* node);
+
+  // Lazy text (inline.cc).
+  size_t delimAt(size_t offset) const;  // the first run at or after offset
+  inl* textOf(size_t from, size_t to, size_t first, size_t last, inl* reuse);
+  inl* runNode(delim* d);  // the run's own node, split out of its text
+  inl* expandLazy(inl* container, inl* lazy);
 
   // Code spans.
   void buildTicks();
   std::optional<size_t> findTickClose(size_t k, size_t from);
   inl* codeNode(std::string_view whole, std::string_view content);
 
-  // Emphasis (emphasis.cc).
+  // Emphasis (emphasis.cc): closers from cur on, matched against openers
+  // above bottom; processEmphasis does it for all above bottom, then drops
+  // them.
+  void matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]);
   void processEmphasis(delim* bottom);
 
   // Autolinks and raw HTML (autolink.cc): the node starting at the "<" at
