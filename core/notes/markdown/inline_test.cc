@@ -211,6 +211,46 @@ TEST(ParseInlines, NestingLimit) {
   EXPECT_EQ(e.nodes()[0]->kind, inlText);
 }
 
+// Runs that stay text while emphasis forms around them, on either side of a
+// match, across breaks and code spans, inside links, and closers that wait
+// for a "[" that never becomes a link.
+TEST(ParseInlines, RunsAroundMatches) {
+  runCases({
+      {"*a _b c* d_", "em*1('a ' '_' 'b c') ' d' '_'"},
+      {"a *b\nc `x` d* e", "'a ' em*1('b' soft 'c ' code[x] ' d') ' e'"},
+      {"_a *b _c d* e_ f", "em_1('a ' em*1('b ' '_' 'c d') ' e') ' f'"},
+      {"[*a *b](u) c*", "link[u||(u)]('*' 'a ' '*' 'b') ' c' '*'"},
+      {"[a *b* c", "'[' 'a ' em*1('b') ' c'"},
+      {"*a [b* c", "em*1('a ' '[' 'b') ' c'"},
+      {"*a [b*](u) c*", "em*1('a ' link[u||(u)]('b' '*') ' c')"},
+      {"**a *b* c** *d", "strong*2('a ' em*1('b') ' c') ' ' '*' 'd'"},
+      {"*a *b *c *d e*", "'*' 'a ' '*' 'b ' '*' 'c ' em*1('d e')"},
+      {"_a *b *c\nd* e_", "em_1('a ' '*' 'b ' em*1('c' soft 'd') ' e')"},
+      {"x_ *a* _y\n*b* z_", "'x' '_' ' ' em*1('a') ' ' em_1('y' soft em*1('b') ' z')"},
+      {"a *b <c> d* ~e~ _f", "'a ' em*1('b ' html[<c>] ' d') ' ' strike~1('e') ' ' '_' 'f'"},
+  });
+}
+
+// Openers far beyond the limit cost no nodes before the text is found too
+// deep; with a "[" waiting, the closers are matched only at the end.
+TEST(ParseInlines, FarBeyondTheLimit) {
+  std::string deep;
+  for (int i = 0; i < 100000; i++) deep += "*b ";
+  deep += "a";
+  for (int i = 0; i < 100000; i++) deep += " c*";
+  for (const std::string& text : {deep, "[" + deep}) {
+    inlStore store;
+    inlScratch scratch;
+    inlList nodes = parseInlines(store, scratch, text, false);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->kind, inlText);
+    EXPECT_EQ(nodes[0]->src, text);
+    if (text == deep) {
+      EXPECT_LT(store.nodePool.taken(), 100u);
+    }
+  }
+}
+
 TEST(ParseInlines, Flanking) {
   struct fcase {
     const char* text;
