@@ -156,60 +156,82 @@ void inlParser::removeDelim(delim* d) {
   d->prev = d->next = nullptr;
 }
 
-size_t inlParser::delimAt(size_t offset) const {
-  const std::deque<delim>& ds = scratch.delims;
-  return static_cast<size_t>(
-      std::partition_point(ds.begin(), ds.end(), [&](const delim& d) { return d.start < offset; }) -
-      ds.begin());
+// Hands emit the nodes of input[from, to), which holds the runs
+// scratch.delims[first, last), in order: text nodes and a node per run.
+template <typename Emit>
+void inlParser::runPieces(size_t from, size_t to, size_t first, size_t last, Emit&& emit) {
+  for (size_t i = first; i < last; i++) {
+    delim& d = scratch.delims[i];
+    if (from < d.start) emit(textNode(input.substr(from, d.start - from)));
+    from = d.start + static_cast<size_t>(d.orig);
+    d.node = textNode(input.substr(d.start, from - d.start));
+    emit(d.node);
+  }
+  if (from < to) emit(textNode(input.substr(from, to - from)));
 }
 
-// The node for input[from, to), which holds the runs scratch.delims[first,
-// last): a lazy node when there are any, else a text node, and none for no
-// text. It is reuse, when given, which is then in the list already.
-inl* inlParser::textOf(size_t from, size_t to, size_t first, size_t last, inl* reuse) {
-  if (first == last && from == to) return nullptr;
-  inl* n = reuse ? reuse : newNode(inlText);
-  n->src = input.substr(from, to - from);
-  n->kind = first < last ? inlLazy : inlText;
-  if (first < last && n != reuse)
-    for (size_t i = first; i < last; i++) scratch.delims[i].node = n;
-  return n;
+// The same, but one lazy node for more than a few runs: nodes made now for
+// many runs would be thrown away if the text turns out too deep.
+template <typename Emit>
+void inlParser::textNodes(size_t from, size_t to, size_t first, size_t last, Emit&& emit) {
+  constexpr size_t fewRuns = 8;
+  if (last - first <= fewRuns) return runPieces(from, to, first, last, emit);
+  inl* lazy = newNode(inlLazy);
+  lazy->src = input.substr(from, to - from);
+  for (size_t i = first; i < last; i++) scratch.delims[i].node = lazy;
+  lazies++;
+  emit(lazy);
 }
 
 inl* inlParser::runNode(delim* d) {
   inl* lazy = d->node;
   if (lazy && lazy->kind != inlLazy) return lazy;
-  size_t i = delimAt(d->start);
+  size_t i = d->idx;
   size_t runEnd = d->start + static_cast<size_t>(d->orig);
   inl* run = textNode(input.substr(d->start, runEnd - d->start));
   d->node = run;
   if (!lazy) {
     // A run after the last node: what precedes it becomes nodes, the runs
     // after it stay pending.
-    if (inl* before = textOf(tailFrom, d->start, tailFirst, i, nullptr)) appendNode(before);
+    textNodes(tailFrom, d->start, tailFirst, i, [&](inl* n) { appendNode(n); });
     appendNode(run);
     tailFirst = i + 1;
     tailFrom = runEnd;
     return run;
   }
-  // The side holding more runs keeps the lazy node, so that a run moves to
-  // another node at most log n times.
+  // The runs that share the lazy node are found outward from d, a step to
+  // each side in turn, until one side ends. That side, the smaller, gets
+  // nodes of its own; the other keeps the lazy node. So a run moves at most
+  // log n times, and the search costs no more than the moves.
+  std::deque<delim>& ds = scratch.delims;
+  size_t l = i, r = i + 1;
+  bool moreLeft, moreRight;
+  for (;;) {
+    moreLeft = l > 0 && ds[l - 1].node == lazy;
+    moreRight = r < runs && ds[r].node == lazy;
+    if (!moreLeft || !moreRight) break;
+    l--;
+    r++;
+  }
   size_t from = static_cast<size_t>(lazy->src.data() - input.data());
   size_t to = from + lazy->src.size();
-  size_t first = delimAt(from), last = delimAt(to);
-  bool keepLeft = i - first >= last - (i + 1);
-  inl* before = textOf(from, d->start, first, i, keepLeft ? lazy : nullptr);
-  inl* after = textOf(runEnd, to, i + 1, last, keepLeft ? nullptr : lazy);
-  if (before == lazy) {
+  if (moreLeft) {
+    lazy->src = input.substr(from, d->start - from);
     insertAfter(lazy, run);
-    if (after) insertAfter(run, after);
-  } else {
+    inl* at = run;
+    textNodes(runEnd, to, i + 1, r, [&](inl* n) {
+      insertAfter(at, n);
+      at = n;
+    });
+  } else if (moreRight) {
+    lazy->src = input.substr(runEnd, to - runEnd);
     insertBefore(lazy, run);
-    if (before) insertBefore(run, before);
-    if (after != lazy) {
-      if (after) insertAfter(run, after);
-      unlink(lazy);
-    }
+    textNodes(from, d->start, l, i, [&](inl* n) { insertBefore(run, n); });
+  } else {
+    textNodes(from, d->start, l, i, [&](inl* n) { insertBefore(lazy, n); });
+    insertBefore(lazy, run);
+    textNodes(runEnd, to, i + 1, r, [&](inl* n) { insertBefore(lazy, n); });
+    unlink(lazy);
   }
   return run;
 }
@@ -219,47 +241,38 @@ void inlParser::closeText(size_t end) {
     if (textStart < end) appendNode(textNode(input.substr(textStart, end - textStart)));
     return;
   }
-  appendNode(textOf(tailFrom, end, tailFirst, runs, nullptr));
+  textNodes(tailFrom, end, tailFirst, runs, [&](inl* n) { appendNode(n); });
   tailFirst = runs;
 }
 
-// Puts the text nodes and run nodes that lazy stands for in its place;
-// returns the first of them.
-inl* inlParser::expandLazy(inl* container, inl* lazy) {
+// Turns lazy, whose first run is scratch.delims[i], into the nodes it stands
+// for: lazy itself becomes the first of them, the others follow it. Returns
+// the place after its last run.
+size_t inlParser::expandLazy(inl* lazy, size_t i) {
+  size_t last = i;
+  while (last < runs && scratch.delims[last].node == lazy) last++;
   size_t from = static_cast<size_t>(lazy->src.data() - input.data());
-  size_t to = from + lazy->src.size();
-  inl* prev = lazy->prev;
   inl* next = lazy->next;
-  auto link = [&](size_t a, size_t b) {
-    inl* n = textNode(input.substr(a, b - a));
-    n->prev = prev;
-    if (prev)
-      prev->next = n;
-    else
-      container->first = n;
-    prev = n;
-  };
-  const std::deque<delim>& ds = scratch.delims;
-  for (size_t i = delimAt(from); i < ds.size() && ds[i].start < to; i++) {
-    if (from < ds[i].start) link(from, ds[i].start);
-    from = ds[i].start + static_cast<size_t>(ds[i].orig);
-    link(ds[i].start, from);
-  }
-  if (from < to) link(from, to);
-  prev->next = next;
-  if (next)
-    next->prev = prev;
-  else
-    container->last = prev;
-  return lazy->prev ? lazy->prev->next : container->first;
+  inl* at = nullptr;
+  runPieces(from, from + lazy->src.size(), i, last, [&](inl* n) {
+    if (!at) {
+      lazy->kind = n->kind;
+      lazy->src = n->src;
+      at = lazy;
+      return;
+    }
+    n->prev = at;
+    at->next = n;
+    at = n;
+  });
+  at->next = next;
+  if (next) next->prev = at;
+  return last;
 }
 
 void inlParser::finishKids(inl* node) {
   size_t count = 0;
-  for (inl* k = node->first; k; k = k->next) {
-    if (k->kind == inlLazy) k = expandLazy(node, k);
-    count++;
-  }
+  for (inl* k = node->first; k; k = k->next) count++;
   if (count > 0) {
     inl** slots = store.slots(count);
     size_t i = 0;
@@ -273,6 +286,16 @@ void inlParser::finishKids(inl* node) {
 }
 
 inlList inlParser::finish() {
+  // Lazy nodes are expanded in place, found through their runs, which lie in
+  // source order. A list that ended in one keeps a stale last link, which
+  // nothing reads from here on.
+  for (size_t i = 0; lazies > 0 && i < runs;) {
+    inl* n = scratch.delims[i].node;
+    if (n->kind == inlLazy)
+      i = expandLazy(n, i);
+    else
+      i++;
+  }
   finishKids(root);
   return root->kids;
 }
@@ -389,7 +412,9 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   char c = input[pos];
   size_t end = pos;
   while (end < input.size() && input[end] == c) end++;
-  if (flat || (c == '~' && end - pos > 2)) {
+  // A run's place in the records is 32 bits: in the unlikely text with more
+  // runs, the rest are plain text.
+  if (flat || (c == '~' && end - pos > 2) || runs == UINT32_MAX) {
     pos = end;
     return;
   }
@@ -401,8 +426,9 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   if (tailFirst == runs) tailFrom = textStart;
   runs++;
   int n = static_cast<int>(end - pos);
-  delim* d = &scratch.delims.emplace_back(delim{pos, n, n, lastDelim, nullptr, nullptr, static_cast<uint8_t>(c),
-                                    f.canOpen, f.canClose});
+  delim* d = &scratch.delims.emplace_back(delim{pos, lastDelim, nullptr, nullptr, n, n,
+                                                static_cast<uint32_t>(runs - 1),
+                                                static_cast<uint8_t>(c), f.canOpen, f.canClose});
   if (lastDelim) lastDelim->next = d;
   lastDelim = d;
   pos = textStart = end;

@@ -231,6 +231,36 @@ TEST(ParseInlines, RunsAroundMatches) {
   });
 }
 
+// A line of many runs is held as one lazy node until a match splits it: at
+// its first run, at its last, in its middle, or not at all; with a "["
+// waiting, opener and closer are both in it.
+TEST(ParseInlines, ManyRunsOnALine) {
+  runCases({
+      {"*x _a _b _c _d _e _f _g _h _i\ny*",
+       "em*1('x ' '_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h ' '_' 'i' "
+       "soft 'y')"},
+      {"_a _b _c _d _e _f _g _h _i *x\ny*",
+       "'_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h ' '_' 'i ' em*1('x' "
+       "soft 'y')"},
+      {"_a _b _c _d *x _e _f _g _h _i\ny* z_",
+       "'_' 'a ' '_' 'b ' '_' 'c ' em_1('d ' em*1('x ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h ' '_' 'i' "
+       "soft 'y') ' z')"},
+      {"_a _b _c _d _e *x *y _f _g _h _i\nv* w*",
+       "'_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' em*1('x ' em*1('y ' '_' 'f ' '_' 'g ' '_' 'h "
+       "' '_' 'i' soft 'v') ' w')"},
+      {"_a _b _c _d *x _e _f _g _h\ny*",
+       "'_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' em*1('x ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h' soft "
+       "'y')"},
+      {"_a _b _c _d _e _f _g _h _i\nz",
+       "'_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h ' '_' 'i' soft 'z'"},
+      {"[_a _b _c _d _e _f *x _g y*",
+       "'[' '_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' '_' 'f ' em*1('x ' '_' 'g y')"},
+      {"[_a _b _c _d _e _f _g _h _i *x](u) y*",
+       "link[u||(u)]('_' 'a ' '_' 'b ' '_' 'c ' '_' 'd ' '_' 'e ' '_' 'f ' '_' 'g ' '_' 'h ' '_' "
+       "'i ' '*' 'x') ' y' '*'"},
+  });
+}
+
 // Openers far beyond the limit cost no nodes before the text is found too
 // deep; with a "[" waiting, the closers are matched only at the end.
 TEST(ParseInlines, FarBeyondTheLimit) {

@@ -20,11 +20,12 @@ namespace quill::markdown {
 // of the text of a lazy node (inlLazy), or of the text after the last node.
 struct delim {
   size_t start;  // offset of the run
-  int num;       // characters not yet matched
-  int orig;      // length as scanned
   delim* prev;   // the list of runs that may still open or close
   delim* next;
-  inl* node;  // the run's own node, or the lazy node holding it; null after the last node
+  inl* node;     // the run's own node, or the lazy node holding it; null after the last node
+  int num;       // characters not yet matched
+  int orig;      // length as scanned
+  uint32_t idx;  // its place in inlScratch::delims
   uint8_t cc;
   bool canOpen;
   bool canClose;
@@ -72,7 +73,8 @@ struct inlParser {
   bool cell;
   inl* root;
   delim* lastDelim = nullptr;
-  size_t runs = 0;  // scratch.delims.size()
+  size_t runs = 0;    // scratch.delims.size()
+  size_t lazies = 0;  // lazy nodes made
   // The runs recorded since the last node, from scratch.delims[tailFirst] on;
   // the text before the first of them starts at tailFrom.
   size_t tailFirst = 0;
@@ -145,10 +147,12 @@ struct inlParser {
   void finishKids(inl* node);
 
   // Lazy text (inline.cc).
-  size_t delimAt(size_t offset) const;  // the first run at or after offset
-  inl* textOf(size_t from, size_t to, size_t first, size_t last, inl* reuse);
+  template <typename Emit>
+  void runPieces(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
+  template <typename Emit>
+  void textNodes(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
   inl* runNode(delim* d);  // the run's own node, split out of its text
-  inl* expandLazy(inl* container, inl* lazy);
+  size_t expandLazy(inl* lazy, size_t i);
 
   // Code spans.
   void buildTicks();
