@@ -165,6 +165,7 @@ void inlParser::runPieces(size_t from, size_t to, size_t first, size_t last, Emi
     if (from < d.start) emit(textNode(input.substr(from, d.start - from)));
     from = d.start + static_cast<size_t>(d.orig);
     d.node = textNode(input.substr(d.start, from - d.start));
+    d.lazy = false;
     emit(d.node);
   }
   if (from < to) emit(textNode(input.substr(from, to - from)));
@@ -176,20 +177,22 @@ template <typename Emit>
 void inlParser::textNodes(size_t from, size_t to, size_t first, size_t last, Emit&& emit) {
   constexpr size_t fewRuns = 8;
   if (last - first <= fewRuns) return runPieces(from, to, first, last, emit);
-  inl* lazy = newNode(inlLazy);
-  lazy->src = input.substr(from, to - from);
-  for (size_t i = first; i < last; i++) scratch.delims[i].node = lazy;
+  inl* lazy = textNode(input.substr(from, to - from));
+  for (size_t i = first; i < last; i++) {
+    scratch.delims[i].node = lazy;
+    scratch.delims[i].lazy = true;
+  }
   lazies++;
   emit(lazy);
 }
 
-inl* inlParser::runNode(delim* d) {
+inl* inlParser::splitRun(delim* d) {
   inl* lazy = d->node;
-  if (lazy && lazy->kind != inlLazy) return lazy;
   size_t i = d->idx;
   size_t runEnd = d->start + static_cast<size_t>(d->orig);
   inl* run = textNode(input.substr(d->start, runEnd - d->start));
   d->node = run;
+  d->lazy = false;
   if (!lazy) {
     // A run after the last node: what precedes it becomes nodes, the runs
     // after it stay pending.
@@ -203,12 +206,12 @@ inl* inlParser::runNode(delim* d) {
   // each side in turn, until one side ends. That side, the smaller, gets
   // nodes of its own; the other keeps the lazy node. So a run moves at most
   // log n times, and the search costs no more than the moves.
-  std::deque<delim>& ds = scratch.delims;
+  delimStore& ds = scratch.delims;
   size_t l = i, r = i + 1;
   bool moreLeft, moreRight;
   for (;;) {
     moreLeft = l > 0 && ds[l - 1].node == lazy;
-    moreRight = r < runs && ds[r].node == lazy;
+    moreRight = r < ds.size() && ds[r].node == lazy;
     if (!moreLeft || !moreRight) break;
     l--;
     r++;
@@ -237,6 +240,7 @@ inl* inlParser::runNode(delim* d) {
 }
 
 void inlParser::closeText(size_t end) {
+  size_t runs = scratch.delims.size();
   if (tailFirst == runs) {
     if (textStart < end) appendNode(textNode(input.substr(textStart, end - textStart)));
     return;
@@ -250,13 +254,12 @@ void inlParser::closeText(size_t end) {
 // the place after its last run.
 size_t inlParser::expandLazy(inl* lazy, size_t i) {
   size_t last = i;
-  while (last < runs && scratch.delims[last].node == lazy) last++;
+  while (last < scratch.delims.size() && scratch.delims[last].node == lazy) last++;
   size_t from = static_cast<size_t>(lazy->src.data() - input.data());
   inl* next = lazy->next;
   inl* at = nullptr;
   runPieces(from, from + lazy->src.size(), i, last, [&](inl* n) {
     if (!at) {
-      lazy->kind = n->kind;
       lazy->src = n->src;
       at = lazy;
       return;
@@ -289,10 +292,9 @@ inlList inlParser::finish() {
   // Lazy nodes are expanded in place, found through their runs, which lie in
   // source order. A list that ended in one keeps a stale last link, which
   // nothing reads from here on.
-  for (size_t i = 0; lazies > 0 && i < runs;) {
-    inl* n = scratch.delims[i].node;
-    if (n->kind == inlLazy)
-      i = expandLazy(n, i);
+  for (size_t i = 0; lazies > 0 && i < scratch.delims.size();) {
+    if (scratch.delims[i].lazy)
+      i = expandLazy(scratch.delims[i].node, i);
     else
       i++;
   }
@@ -406,14 +408,15 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
 }
 
 // A run of '*', '_' or '~' that may open or close becomes an entry on the
-// delimiter list. While no "[" waits for its "]", a closer is matched at
-// once; else when the "]" makes a link, or at the end.
+// delimiter list, for processEmphasis when a "]" makes a link, or for
+// matchClosers at the end or after every 65,536 runs.
 [[gnu::always_inline]] inline void inlParser::handleDelimRun() {
   char c = input[pos];
   size_t end = pos;
   while (end < input.size() && input[end] == c) end++;
   // A run's place in the records is 32 bits: in the unlikely text with more
   // runs, the rest are plain text.
+  size_t runs = scratch.delims.size();
   if (flat || (c == '~' && end - pos > 2) || runs == UINT32_MAX) {
     pos = end;
     return;
@@ -424,16 +427,15 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
     return;
   }
   if (tailFirst == runs) tailFrom = textStart;
-  runs++;
   int n = static_cast<int>(end - pos);
-  delim* d = &scratch.delims.emplace_back(delim{pos, lastDelim, nullptr, nullptr, n, n,
-                                                static_cast<uint32_t>(runs - 1),
-                                                static_cast<uint8_t>(c), f.canOpen, f.canClose});
+  delim* d =
+      scratch.delims.push(delim{pos, lastDelim, nullptr, nullptr, n, n, static_cast<uint32_t>(runs),
+                                static_cast<uint8_t>(c), f.canOpen, f.canClose, false});
   if (lastDelim) lastDelim->next = d;
   lastDelim = d;
   pos = textStart = end;
   if (!unmatched) unmatched = d;
-  if (f.canClose && brackets.empty()) {
+  if (runs % 65536 == 65535 && brackets.empty()) {
     matchClosers(unmatched, nullptr, openersBottom);
     unmatched = nullptr;
   }

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,26 +16,26 @@
 namespace quill::markdown {
 
 // One run of '*', '_' or '~' that may open or close. A run gets a node of
-// its own only when emphasis takes characters from it; until then it is part
-// of the text of a lazy node (inlLazy), or of the text after the last node.
+// its own only when emphasis takes characters from it, or when it is one of
+// a few runs in a stretch of text. Until then it is part of the text after
+// the last node, or of a lazy node: a text node of the unfinished list that
+// stands for its text as the parse will finally give it (text nodes and a
+// node per run), which the runs in it point to. So pending openers cost a
+// record each and no node, and text nested far beyond the limit is given up
+// before it costs much memory.
 struct delim {
   size_t start;  // offset of the run
   delim* prev;   // the list of runs that may still open or close
   delim* next;
-  inl* node;     // the run's own node, or the lazy node holding it; null after the last node
+  inl* node;     // the run's own node, or its lazy node; null after the last node
   int num;       // characters not yet matched
   int orig;      // length as scanned
   uint32_t idx;  // its place in inlScratch::delims
   uint8_t cc;
   bool canOpen;
   bool canClose;
+  bool lazy;  // node is a lazy node
 };
-
-// A node of the unfinished list that stands for its text (src) as the parse
-// will finally give it: text nodes and nodes of the unmatched delimiter runs
-// in it. Pending openers cost a delim record each and no node, so that text
-// nested far beyond the limit is given up before it costs much memory.
-constexpr inlKind inlLazy = static_cast<inlKind>(255);
 
 // A "[" or "![" waiting for its "]".
 struct bracket {
@@ -55,6 +55,26 @@ struct linkTail {
 // Parses "(...)" at open, the offset of a "(".
 std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 
+// The records of a parse's runs, in source order, at fixed addresses: chunks
+// of 256 that the next parse of the note uses again.
+class delimStore {
+ public:
+  delim& operator[](size_t i) { return chunks_[i >> 8][i & 255]; }
+  size_t size() const { return size_; }
+  delim* push(const delim& d) {
+    if (size_ == chunks_.size() << 8)
+      chunks_.push_back(std::make_unique_for_overwrite<delim[]>(256));
+    delim* slot = &(*this)[size_++];
+    *slot = d;
+    return slot;
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<std::unique_ptr<delim[]>> chunks_;
+  size_t size_ = 0;
+};
+
 // The working lists of inline parses that run one after another (the
 // paragraphs of a note): reused, so that a parse does not allocate lists of
 // its own.
@@ -62,7 +82,7 @@ struct inlScratch {
   std::vector<bracket> brackets;
   std::vector<std::pair<size_t, size_t>> tickRuns;
   std::vector<size_t> tickNext;
-  std::deque<delim> delims;  // every run recorded, in source order; they stay in place
+  delimStore delims;
 };
 
 struct inlParser {
@@ -73,15 +93,16 @@ struct inlParser {
   bool cell;
   inl* root;
   delim* lastDelim = nullptr;
-  size_t runs = 0;    // scratch.delims.size()
   size_t lazies = 0;  // lazy nodes made
   // The runs recorded since the last node, from scratch.delims[tailFirst] on;
   // the text before the first of them starts at tailFrom.
   size_t tailFirst = 0;
   size_t tailFrom = 0;
-  // Closers are matched as soon as no "[" is waiting, since only a link can
-  // still change what lies before them; this is the first run not yet seen
-  // as a closer, with the bounds of the openers' search kept between calls.
+  // In a text of very many runs, closers are matched every 65,536 runs while
+  // no "[" is waiting (only a link can still change what lies before them),
+  // so that text nested too deep is given up before all of it is recorded.
+  // This is the first run not yet seen as a closer, with the bounds of the
+  // openers' search kept between calls.
   delim* unmatched = nullptr;
   delim* openersBottom[18] = {};
   inlScratch& scratch;
@@ -151,7 +172,13 @@ struct inlParser {
   void runPieces(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
   template <typename Emit>
   void textNodes(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
-  inl* runNode(delim* d);  // the run's own node, split out of its text
+  // The run's own node, split out of the text that holds it when it has
+  // none yet.
+  inl* runNode(delim* d) {
+    if (d->node && !d->lazy) return d->node;
+    return splitRun(d);
+  }
+  inl* splitRun(delim* d);
   size_t expandLazy(inl* lazy, size_t i);
 
   // Code spans.
