@@ -186,6 +186,19 @@ void inlParser::textNodes(size_t from, size_t to, size_t first, size_t last, Emi
   emit(lazy);
 }
 
+// A run after the last node: what precedes it becomes nodes, the runs after
+// it stay pending.
+inl* inlParser::tailRun(delim* d) {
+  size_t i = d->idx;
+  size_t runEnd = d->start + static_cast<size_t>(d->orig);
+  textNodes(tailFrom, d->start, tailFirst, i, [&](inl* n) { appendNode(n); });
+  d->node = textNode(input.substr(d->start, runEnd - d->start));
+  appendNode(d->node);
+  tailFirst = i + 1;
+  tailFrom = runEnd;
+  return d->node;
+}
+
 inl* inlParser::splitRun(delim* d) {
   inl* lazy = d->node;
   size_t i = d->idx;
@@ -193,15 +206,6 @@ inl* inlParser::splitRun(delim* d) {
   inl* run = textNode(input.substr(d->start, runEnd - d->start));
   d->node = run;
   d->lazy = false;
-  if (!lazy) {
-    // A run after the last node: what precedes it becomes nodes, the runs
-    // after it stay pending.
-    textNodes(tailFrom, d->start, tailFirst, i, [&](inl* n) { appendNode(n); });
-    appendNode(run);
-    tailFirst = i + 1;
-    tailFrom = runEnd;
-    return run;
-  }
   // The runs that share the lazy node are found outward from d, a step to
   // each side in turn, until one side ends. That side, the smaller, gets
   // nodes of its own; the other keeps the lazy node. So a run moves at most

@@ -176,8 +176,9 @@ struct inlParser {
   // none yet.
   inl* runNode(delim* d) {
     if (d->node && !d->lazy) return d->node;
-    return splitRun(d);
+    return d->node ? splitRun(d) : tailRun(d);
   }
+  inl* tailRun(delim* d);
   inl* splitRun(delim* d);
   size_t expandLazy(inl* lazy, size_t i);
 
