@@ -155,9 +155,6 @@ struct inlParser {
     return b;
   }
   void appendNode(inl* node);
-  void addText(std::string_view s) {
-    if (!s.empty()) appendNode(textNode(s));
-  }
   void insertAfter(inl* ref, inl* node);
   void insertBefore(inl* ref, inl* node);
   void unlink(inl* node);
