@@ -182,7 +182,7 @@ void inlParser::textNodes(size_t from, size_t to, size_t first, size_t last, Emi
     scratch.delims[i].node = lazy;
     scratch.delims[i].lazy = true;
   }
-  lazies++;
+  firstLazy = std::min(firstLazy, first);
   emit(lazy);
 }
 
@@ -296,7 +296,7 @@ inlList inlParser::finish() {
   // Lazy nodes are expanded in place, found through their runs, which lie in
   // source order. A list that ended in one keeps a stale last link, which
   // nothing reads from here on.
-  for (size_t i = 0; lazies > 0 && i < scratch.delims.size();) {
+  for (size_t i = firstLazy; i < scratch.delims.size();) {
     if (scratch.delims[i].lazy)
       i = expandLazy(scratch.delims[i].node, i);
     else

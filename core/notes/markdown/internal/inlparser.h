@@ -93,7 +93,7 @@ struct inlParser {
   bool cell;
   inl* root;
   delim* lastDelim = nullptr;
-  size_t lazies = 0;  // lazy nodes made
+  size_t firstLazy = SIZE_MAX;  // the first run ever put in a lazy node
   // The runs recorded since the last node, from scratch.delims[tailFirst] on;
   // the text before the first of them starts at tailFrom.
   size_t tailFirst = 0;
