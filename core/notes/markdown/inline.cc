@@ -1,5 +1,6 @@
 // The scanning loop of the inline parser, code spans, line breaks, the node
-// list operations and the tree's storage. Delimiter runs, "<" and "]" are
+// list operations, the text that holds delimiter runs (nodes made when a
+// match needs them) and the tree's storage. Matching runs, "<" and "]" are
 // handed to emphasis.cc, autolink.cc and link.cc.
 #include "core/notes/markdown/internal/inline.h"
 
