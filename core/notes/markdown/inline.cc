@@ -157,6 +157,12 @@ void inlParser::removeDelim(delim* d) {
   d->prev = d->next = nullptr;
 }
 
+inl* inlParser::ownNode(delim& d) {
+  d.node = textNode(input.substr(d.start, static_cast<size_t>(d.orig)));
+  d.lazy = false;
+  return d.node;
+}
+
 // Hands emit the nodes of input[from, to), which holds the runs
 // scratch.delims[first, last), in order: text nodes and a node per run.
 template <typename Emit>
@@ -165,9 +171,7 @@ void inlParser::runPieces(size_t from, size_t to, size_t first, size_t last, Emi
     delim& d = scratch.delims[i];
     if (from < d.start) emit(textNode(input.substr(from, d.start - from)));
     from = d.start + static_cast<size_t>(d.orig);
-    d.node = textNode(input.substr(d.start, from - d.start));
-    d.lazy = false;
-    emit(d.node);
+    emit(ownNode(d));
   }
   if (from < to) emit(textNode(input.substr(from, to - from)));
 }
@@ -193,8 +197,7 @@ inl* inlParser::tailRun(delim* d) {
   size_t i = d->idx;
   size_t runEnd = d->start + static_cast<size_t>(d->orig);
   textNodes(tailFrom, d->start, tailFirst, i, [&](inl* n) { appendNode(n); });
-  d->node = textNode(input.substr(d->start, runEnd - d->start));
-  appendNode(d->node);
+  appendNode(ownNode(*d));
   tailFirst = i + 1;
   tailFrom = runEnd;
   return d->node;
@@ -204,9 +207,7 @@ inl* inlParser::splitRun(delim* d) {
   inl* lazy = d->node;
   size_t i = d->idx;
   size_t runEnd = d->start + static_cast<size_t>(d->orig);
-  inl* run = textNode(input.substr(d->start, runEnd - d->start));
-  d->node = run;
-  d->lazy = false;
+  inl* run = ownNode(*d);
   // The runs that share the lazy node are found outward from d, a step to
   // each side in turn, until one side ends. That side, the smaller, gets
   // nodes of its own; the other keeps the lazy node. So a run moves at most

@@ -165,6 +165,7 @@ struct inlParser {
   void finishKids(inl* node);
 
   // Lazy text (inline.cc).
+  inl* ownNode(delim& d);  // a node of the run's own, which d now points to
   template <typename Emit>
   void runPieces(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
   template <typename Emit>
