@@ -1,7 +1,11 @@
 #include "core/cli/fake.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace clitest {
 
@@ -20,6 +24,21 @@ std::expected<void, cli::writeError> stringOutput::write(std::string_view data) 
   if (fits < data.size()) return std::unexpected(full);
   return {};
 }
+
+namespace {
+
+std::string testFilePath() {
+  const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "quillctl-" + t->test_suite_name() + "-" + t->name() + ".txt";
+}
+
+}  // namespace
+
+scratchFile::scratchFile(std::string_view contents) : path(testFilePath()) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+scratchFile::~scratchFile() { std::remove(path.c_str()); }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cli/app.h"
@@ -48,6 +49,17 @@ inline std::string failed(std::string_view code, std::string_view message) {
   return R"({"ok":false,"error":{"code":")" + std::string(code) + R"(","message":")" +
          std::string(message) + "\"}}\n";
 }
+
+// A file holding `contents` in the temporary directory, removed when this
+// goes. It is named after the running test: ctest runs tests side by side,
+// and one that removed a file another was still reading failed the other.
+struct scratchFile {
+  explicit scratchFile(std::string_view contents);
+  ~scratchFile();
+  scratchFile(const scratchFile&) = delete;
+  scratchFile& operator=(const scratchFile&) = delete;
+  const std::string path;
+};
 
 // Runs Run() with fake streams and a fake service. Fill the public fields
 // that describe the service, call run(), then inspect what was recorded.

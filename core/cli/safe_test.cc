@@ -2,8 +2,7 @@
 // formatter: whatever it holds, nothing reaches the terminal as a command.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "core/cli/fake.h"
 #include "core/text/text.h"
@@ -83,17 +82,7 @@ std::string transfer(const std::string& h, const std::string& state) {
          R"(","state":")" + state + R"(","error":")" + h + R"(","size":10})";
 }
 
-class Hostile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path_ = testing::TempDir() + "quillctl-hostile.txt";
-    std::ofstream(path_) << "x";
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_;
-};
-
-TEST_F(Hostile, EveryTextModeFormatter) {
+TEST(Hostile, EveryTextModeFormatter) {
   const std::string onePeer = ok(R"({"peers":[{"device_id":"d1","state":"connected"}]})");
   const formatter formatters[] = {
       {"peers",
@@ -184,17 +173,18 @@ TEST_F(Hostile, EveryTextModeFormatter) {
 
 // file send: the transfer id of the offer, then the name and error of a
 // transfer that ended badly, on standard error.
-TEST_F(Hostile, FileSendAndItsWait) {
+TEST(Hostile, FileSendAndItsWait) {
+  const clitest::scratchFile file("x");
   for (const std::string& h : hostile) {
     for (std::string state : {"failed", "rejected"}) {
       clitest::harness run;
       run.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"}]})"),
                      ok(R"({"transfer_id":")" + inJSON(h) + R"("})"),
                      ok(R"({"transfers":[)" + transfer(inJSON(h), state) + "]}")};
-      run.run({"file", "send", "--wait", path_});
+      run.run({"file", "send", "--wait", file.path});
       std::string label = state + " " + text::quote(h);
       EXPECT_EQ(unsafe(run.out.text + run.err.text, false), "") << label;
-      EXPECT_EQ(run.out.text, "offered " + path_ + " as " + text::safe(h) + "\n") << label;
+      EXPECT_EQ(run.out.text, "offered " + file.path + " as " + text::safe(h) + "\n") << label;
       EXPECT_TRUE(run.err.text.starts_with("quillctl: " + text::safe(h) + " "))
           << label << ": " << text::quote(run.err.text);
     }

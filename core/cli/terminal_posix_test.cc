@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "core/cli/fake.h"
 #include "core/cli/terminal.h"
@@ -69,12 +68,6 @@ std::string transfers(const std::string& state, int offset) {
 
 class Progress : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = testing::TempDir() + "quillctl-progress.txt";
-    std::ofstream(path_) << "alpha";
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
-
   // file send --wait over a transfer that is half way at the first poll and
   // done at the second, with standard error on `err`.
   int sendAndWait(cli::Output& err, std::vector<std::string> flags = {}) {
@@ -83,11 +76,11 @@ class Progress : public ::testing::Test {
                   transfers("done", 1536)};
     cli::Env env = h_.env();
     env.Stderr = &err;
-    flags.insert(flags.end(), {"file", "send", "--wait", path_});
+    flags.insert(flags.end(), {"file", "send", "--wait", file_.path});
     return cli::Run(env, flags);
   }
 
-  std::string path_;
+  clitest::scratchFile file_{"alpha"};
   clitest::harness h_;
 };
 
@@ -97,7 +90,7 @@ TEST_F(Progress, DrawnAndErasedOnATerminal) {
   EXPECT_EQ(sendAndWait(err), 0);
   const std::string line = "a.txt 768B/1.5K 50%";
   EXPECT_EQ(term.screen(), line + "\r" + std::string(line.size(), ' ') + "\r");
-  EXPECT_EQ(h_.out.text, "offered " + path_ + " as t1\n");
+  EXPECT_EQ(h_.out.text, "offered " + file_.path + " as t1\n");
   EXPECT_EQ(h_.sleeps, std::vector<std::int64_t>{500'000'000});
 }
 
@@ -152,7 +145,7 @@ TEST_F(Progress, InterruptEndsTheLineCleanly) {
       pauses++;
       raise(SIGINT);
     };
-    std::vector<std::string> words{"file", "send", "--wait", path_};
+    std::vector<std::string> words{"file", "send", "--wait", file_.path};
     if (json) words.insert(words.begin(), "--json");
     EXPECT_EQ(cli::Run(env, words), 130);
     EXPECT_EQ(pauses, 1);
