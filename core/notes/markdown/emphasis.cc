@@ -3,22 +3,33 @@
 // recorded runs into emphasis, strong emphasis and strikethrough.
 #include <utf8proc.h>
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 
-constexpr char32_t replacementChar = 0xFFFD;
+// What flanking asks of the character beside a run: white space (Zs and the
+// ASCII spaces), punctuation (P, S and ASCII punctuation) or neither.
+enum class side : uint8_t { other, space, punct };
 
-bool isUniSpace(char32_t ch) {
-  if (ch < 0x80) return ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
-  return utf8proc_category(static_cast<utf8proc_int32_t>(ch)) == UTF8PROC_CATEGORY_ZS;
-}
+// The class of each ASCII character, so that the common case is one load.
+constexpr auto asciiSides = [] {
+  std::array<side, 128> t{};
+  for (char b : std::string_view("\t\n\f\r ")) t[static_cast<unsigned char>(b)] = side::space;
+  for (int c = 0; c < 128; c++)
+    if (isASCIIPunct(static_cast<char>(c))) t[c] = side::punct;
+  return t;
+}();
 
-bool isUniPunct(char32_t ch) {
-  if (ch < 0x80) return isASCIIPunct(static_cast<char>(ch));
+static side wideSide(char32_t ch) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(ch))) {
+    case UTF8PROC_CATEGORY_ZS:
+      return side::space;
     case UTF8PROC_CATEGORY_PC:
     case UTF8PROC_CATEGORY_PD:
     case UTF8PROC_CATEGORY_PS:
@@ -30,53 +41,72 @@ bool isUniPunct(char32_t ch) {
     case UTF8PROC_CATEGORY_SC:
     case UTF8PROC_CATEGORY_SK:
     case UTF8PROC_CATEGORY_SO:
-      return true;
+      return side::punct;
     default:
-      return false;
+      return side::other;
   }
 }
 
-// Decodes the character at s[i, j); U+FFFD unless those bytes are exactly one
-// valid UTF-8 character.
-static char32_t decodeExactly(std::string_view s, size_t i, size_t j) {
+// The class of the character that ends at s[end] (exclusive), or that
+// begins at s[start]; invalid UTF-8 is U+FFFD, a symbol.
+static side sideBefore(std::string_view s, size_t end) {
+  unsigned char b = static_cast<unsigned char>(s[end - 1]);
+  if (b < 0x80) return asciiSides[b];
+  size_t lim = end >= 4 ? end - 4 : 0;
+  size_t i = end - 1;
+  while (i > lim && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) i--;
   utf8proc_int32_t cp;
   utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()) + i,
-                                        static_cast<utf8proc_ssize_t>(j - i), &cp);
-  if (n <= 0 || i + static_cast<size_t>(n) != j) return replacementChar;
-  return static_cast<char32_t>(cp);
+                                        static_cast<utf8proc_ssize_t>(end - i), &cp);
+  if (n <= 0 || i + static_cast<size_t>(n) != end) return side::punct;
+  return wideSide(static_cast<char32_t>(cp));
 }
 
-// The character that ends just before start; a space at the beginning.
-static char32_t charBefore(std::string_view s, size_t start) {
-  if (start == 0) return ' ';
-  unsigned char b = static_cast<unsigned char>(s[start - 1]);
-  if (b < 0x80) return b;
-  size_t lim = start >= 4 ? start - 4 : 0;
-  size_t i = start - 1;
-  while (i > lim && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) i--;
-  return decodeExactly(s, i, start);
-}
-
-// The character that begins at end; a space at the end of the input.
-static char32_t charAfter(std::string_view s, size_t end) {
-  if (end == s.size()) return ' ';
-  unsigned char b = static_cast<unsigned char>(s[end]);
-  if (b < 0x80) return b;
+static side sideAfter(std::string_view s, size_t start) {
+  unsigned char b = static_cast<unsigned char>(s[start]);
+  if (b < 0x80) return asciiSides[b];
   utf8proc_int32_t cp;
-  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()) + end,
-                                        static_cast<utf8proc_ssize_t>(s.size() - end), &cp);
-  return n <= 0 ? replacementChar : static_cast<char32_t>(cp);
+  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()) + start,
+                                        static_cast<utf8proc_ssize_t>(s.size() - start), &cp);
+  if (n <= 0) return side::punct;
+  return wideSide(static_cast<char32_t>(cp));
+}
+
+// The answer for each pair of classes, for '_' and for the other runs.
+constexpr auto flankRules = [] {
+  std::array<flanks, 18> t{};
+  for (int u = 0; u < 2; u++)
+    for (int b = 0; b < 3; b++)
+      for (int a = 0; a < 3; a++) {
+        bool bS = b == static_cast<int>(side::space), bP = b == static_cast<int>(side::punct);
+        bool aS = a == static_cast<int>(side::space), aP = a == static_cast<int>(side::punct);
+        bool left = !aS && (!aP || bS || bP);
+        bool right = !bS && (!bP || aS || aP);
+        t[(u * 3 + b) * 3 + a] =
+            u ? flanks{left && (!right || bP), right && (!left || aP)} : flanks{left, right};
+      }
+  return t;
+}();
+
+static flanks rule(side before, side after, char c) {
+  int u = c == '_' ? 1 : 0;
+  return flankRules[(u * 3 + static_cast<int>(before)) * 3 + static_cast<int>(after)];
+}
+
+// A space stands before the input and after it.
+[[gnu::noinline]] static flanks wideFlanking(std::string_view input, size_t start, size_t end,
+                                             char c) {
+  return rule(start > 0 ? sideBefore(input, start) : side::space,
+              end < input.size() ? sideAfter(input, end) : side::space, c);
 }
 
 flanks flanking(std::string_view input, size_t start, size_t end, char c) {
-  char32_t before = charBefore(input, start);
-  char32_t after = charAfter(input, end);
-  bool bS = isUniSpace(before), bP = isUniPunct(before);
-  bool aS = isUniSpace(after), aP = isUniPunct(after);
-  bool left = !aS && (!aP || bS || bP);
-  bool right = !bS && (!bP || aS || aP);
-  if (c == '_') return {left && (!right || bP), right && (!left || aP)};
-  return {left, right};
+  // Nearly every run stands beside ASCII: that case is two loads, and the
+  // rest goes out of line so that it costs the common case nothing.
+  unsigned char b = start > 0 ? static_cast<unsigned char>(input[start - 1]) : ' ';
+  unsigned char a = end < input.size() ? static_cast<unsigned char>(input[end]) : ' ';
+  if ((a | b) >= 0x80) return wideFlanking(input, start, end, c);
+  return rule(asciiSides[b], asciiSides[a], c);
 }
 
 // The openersBottom slot of a closer.

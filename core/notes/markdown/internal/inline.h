@@ -95,9 +95,4 @@ struct flanks {
 };
 flanks flanking(std::string_view input, size_t start, size_t end, char c);
 
-// Character classes for flanking: Zs and ASCII white space; P, S and ASCII
-// punctuation.
-bool isUniSpace(char32_t ch);
-bool isUniPunct(char32_t ch);
-
 }  // namespace quill::markdown

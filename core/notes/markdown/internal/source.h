@@ -34,7 +34,7 @@ using lineSpan = std::span<const std::string_view>;
 void trimTrailingBlank(lineList& lines);
 
 // b is one of the 32 ASCII punctuation characters.
-inline bool isASCIIPunct(char b) {
+constexpr bool isASCIIPunct(char b) {
   unsigned char c = static_cast<unsigned char>(b);
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
