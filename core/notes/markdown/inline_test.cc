@@ -299,6 +299,9 @@ TEST(ParseInlines, Flanking) {
       {"a*\xE2\x82\xAC", 1, 2, '*', false, true},  // U+20AC is Sc
       {"\xFF*a", 1, 2, '*', true, false},          // invalid byte: U+FFFD
       {"\x80\x80\x80\x80*a", 4, 5, '*', true, false},
+      {"a*\xC3", 1, 2, '*', false, true},                    // cut short at the end: U+FFFD
+      {"\xC3\xA9_\xC3\xA9", 2, 3, '_', false, false},        // inside a word of letters
+      {"\xE2\x80\x94*\xE2\x80\x94", 3, 4, '*', true, true},  // U+2014 on both sides
   };
   for (const fcase& c : cases) {
     flanks f = flanking(c.text, c.start, c.end, c.c);
