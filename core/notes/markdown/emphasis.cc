@@ -123,8 +123,9 @@ static bool lengthsPair(const delim* opener, const delim* closer) {
            (opener->orig + closer->orig) % 3 == 0);
 }
 
-void inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]) {
-  while (cur && !tooDeep) {
+delim* inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18], bool settle,
+                               const delim* last) {
+  while (cur && !tooDeep && (!last || cur->start <= last->start)) {
     if (!cur->canClose) {
       cur = cur->next;
       continue;
@@ -135,6 +136,7 @@ void inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]) {
            !(opener->cc == cur->cc && opener->canOpen && lengthsPair(opener, cur)))
       opener = opener->prev;
     if (!opener || opener == bottom || opener == bottoms[slot]) {
+      if (!settle) return cur;
       bottoms[slot] = cur->prev;
       delim* next = cur->next;
       if (!cur->canOpen) removeDelim(cur);
@@ -172,6 +174,7 @@ void inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]) {
       cur = next;
     }
   }
+  return cur;
 }
 
 void inlParser::processEmphasis(delim* bottom) {
@@ -180,9 +183,44 @@ void inlParser::processEmphasis(delim* bottom) {
   for (delim*& slot : bottoms) slot = bottom;
   delim* cur = lastDelim;
   while (cur->prev && cur->prev != bottom) cur = cur->prev;
-  matchClosers(cur, bottom, bottoms);
+  matchClosers(cur, bottom, bottoms, true);
   while (lastDelim && lastDelim != bottom) removeDelim(lastDelim);
   if (unmatched && (!bottom || unmatched->start > bottom->start)) unmatched = nullptr;
+}
+
+// Matching a closer early gives the final answer when nothing later can
+// change which opener it takes:
+// - before the first "[" waiting, every closer: a link after it cannot reach
+//   back to its openers;
+// - after the last "[" waiting, the closers that find an opener after it, in
+//   order: link or not, that opener is the nearest one they may take.
+// The first closer after that "[" that finds none waits until the "[" is
+// decided, and so do the closers after it; so do the closers between two
+// waiting brackets.
+void inlParser::matchEarly() {
+  if (brackets.empty()) {
+    unmatched = matchClosers(unmatched, nullptr, openersBottom, true);
+    return;
+  }
+  delim* first = brackets.front().prevDelim;
+  if (first && unmatched->start <= first->start) {
+    unmatched = matchClosers(unmatched, nullptr, openersBottom, true, first);
+    if (tooDeep) return;
+    // The run before the first "[" may have been matched away: the brackets
+    // that stood after it now stand after the last run left before them.
+    delim* left = unmatched ? unmatched->prev : lastDelim;
+    for (bracket& b : brackets) {
+      if (b.prevDelim != first) break;
+      b.prevDelim = left;
+    }
+    if (!unmatched) return;
+  }
+  const bracket& last = brackets.back();
+  if (last.node == waitingOn) return;
+  delim* bottom = last.prevDelim;
+  if (bottom && unmatched->start <= bottom->start) return;
+  unmatched = matchClosers(unmatched, bottom, openersBottom, false);
+  if (unmatched) waitingOn = last.node;
 }
 
 }  // namespace quill::markdown

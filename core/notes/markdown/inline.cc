@@ -414,8 +414,8 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
 }
 
 // A run of '*', '_' or '~' that may open or close becomes an entry on the
-// delimiter list, for processEmphasis when a "]" makes a link, or for
-// matchClosers at the end or after every 65,536 runs.
+// delimiter list, for processEmphasis when a "]" makes a link, for
+// matchEarly after every 65,536 runs, or for matchClosers at the end.
 [[gnu::always_inline]] inline void inlParser::handleDelimRun() {
   char c = input[pos];
   size_t end = pos;
@@ -441,10 +441,7 @@ inl* inlParser::codeNode(std::string_view whole, std::string_view content) {
   lastDelim = d;
   pos = textStart = end;
   if (!unmatched) unmatched = d;
-  if (runs % 65536 == 65535 && brackets.empty()) {
-    matchClosers(unmatched, nullptr, openersBottom);
-    unmatched = nullptr;
-  }
+  if (runs % 65536 == 65535) matchEarly();
 }
 
 // "[" may open a link.
@@ -529,7 +526,7 @@ void inlParser::run() {
   }
   if (tooDeep) return;
   closeText(input.size());
-  if (unmatched) matchClosers(unmatched, nullptr, openersBottom);
+  if (unmatched) matchClosers(unmatched, nullptr, openersBottom, true);
 }
 
 std::string_view inlineText(lineSpan lines, std::string& buf) {

@@ -262,21 +262,57 @@ TEST(ParseInlines, ManyRunsOnALine) {
 }
 
 // Openers far beyond the limit cost no nodes before the text is found too
-// deep; with a "[" waiting, the closers are matched only at the end.
+// deep, and the runs stop being recorded soon after; also after a "[" that
+// waits for its "]".
 TEST(ParseInlines, FarBeyondTheLimit) {
   std::string deep;
   for (int i = 0; i < 100000; i++) deep += "*b ";
   deep += "a";
   for (int i = 0; i < 100000; i++) deep += " c*";
-  for (const std::string& text : {deep, "[" + deep}) {
+  for (const std::string& text : {deep, "[" + deep, "*a* [" + deep}) {
     inlStore store;
     inlScratch scratch;
     inlList nodes = parseInlines(store, scratch, text, false);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0]->kind, inlText);
     EXPECT_EQ(nodes[0]->src, text);
-    if (text == deep) {
-      EXPECT_LT(store.nodePool.taken(), 100u);
+    EXPECT_LT(store.nodePool.taken(), 100u) << text.substr(0, 8);
+    // Given up at the first matching after the closers begin, not at the
+    // end of the text's 200,000 runs.
+    EXPECT_LT(scratch.delims.capacity(), 140000u) << text.substr(0, 8);
+  }
+}
+
+// Past 65,536 runs closers are matched before the text ends. With a "["
+// waiting, the first closer after it that finds no opener after it waits for
+// the "[" to be decided, and the closers after it wait too; a match just
+// before the "[" leaves the bracket its bound. Each text gives the tree of
+// the same text with two runs in the middle instead of 80,000.
+TEST(ParseInlines, MatchedEarlyAroundABracket) {
+  struct ecase {
+    const char *head, *tail, *wantHead, *wantTail;
+  };
+  const ecase cases[] = {
+      // Not a link: the first closer takes the opener before the "[".
+      {"*x [a* ", "]", "em*1('x ' '[' 'a') ' ' ", " ']'"},
+      // A link: that closer stays text inside it.
+      {"*x [a* ", "](u)", "'*' 'x ' link[u||(u)]('a' '*' ' ' ", ")"},
+      // The runs just before the "[" match each other.
+      {"*y *a* [", "](u) z*", "em*1('y ' em*1('a') ' ' link[u||(u)](", ") ' z')"},
+  };
+  for (const ecase& c : cases) {
+    for (int n : {2, 40000}) {
+      std::string text = c.head, want = c.wantHead;
+      for (int i = 0; i < n; i++) {
+        text += "*b* ";
+        want += i ? " em*1('b') ' '" : "em*1('b') ' '";
+      }
+      text += c.tail;
+      want += c.wantTail;
+      std::string got = parsed(text);
+      EXPECT_TRUE(got == want) << c.head << " ... " << c.tail << " with " << n << " runs:\n"
+                               << got.substr(0, 200) << "\n"
+                               << got.substr(got.size() - 80);
     }
   }
 }

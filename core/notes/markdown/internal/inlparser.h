@@ -61,6 +61,7 @@ class delimStore {
  public:
   delim& operator[](size_t i) { return chunks_[i >> 8][i & 255]; }
   size_t size() const { return size_; }
+  size_t capacity() const { return chunks_.size() << 8; }  // kept from parse to parse
   delim* push(const delim& d) {
     if (size_ == chunks_.size() << 8)
       chunks_.push_back(std::make_unique_for_overwrite<delim[]>(256));
@@ -98,13 +99,14 @@ struct inlParser {
   // the text before the first of them starts at tailFrom.
   size_t tailFirst = 0;
   size_t tailFrom = 0;
-  // In a text of very many runs, closers are matched every 65,536 runs while
-  // no "[" is waiting (only a link can still change what lies before them),
-  // so that text nested too deep is given up before all of it is recorded.
-  // This is the first run not yet seen as a closer, with the bounds of the
-  // openers' search kept between calls.
+  // In a text of very many runs, closers are matched every 65,536 runs
+  // (matchEarly), so that text nested too deep is given up before all of it
+  // is recorded. This is the first run not yet seen as a closer, with the
+  // bounds of the openers' search kept between calls, and the "[" that it
+  // waits for when it found no opener after that "[".
   delim* unmatched = nullptr;
   delim* openersBottom[18] = {};
+  inl* waitingOn = nullptr;
   inlScratch& scratch;
   std::vector<bracket>& brackets;
   size_t linkFloor = 0;
@@ -185,11 +187,16 @@ struct inlParser {
   std::optional<size_t> findTickClose(size_t k, size_t from);
   inl* codeNode(std::string_view whole, std::string_view content);
 
-  // Emphasis (emphasis.cc): closers from cur on, matched against openers
-  // above bottom; processEmphasis does it for all above bottom, then drops
-  // them.
-  void matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18]);
+  // Emphasis (emphasis.cc): closers from cur on, up to the run last (all
+  // when it is null), matched against openers above bottom. A closer with no
+  // opener there is settled (bottoms keeps the bound, and it is dropped
+  // unless it may open) when settle is set; otherwise matching stops at it.
+  // Returns the run it stopped at (null at the end). processEmphasis matches
+  // all above bottom, then drops them.
+  delim* matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18], bool settle,
+                      const delim* last = nullptr);
   void processEmphasis(delim* bottom);
+  void matchEarly();
 
   // Autolinks and raw HTML (autolink.cc): the node starting at the "<" at
   // pos and the offset just past it.
