@@ -92,6 +92,26 @@ Document Parse(std::string text);
 Document ParseBlocks(std::string text);
 
 // ---------------------------------------------------------------------------
+// Front matter
+//
+// Notes apps and site generators keep a note's metadata (YAML or TOML) in a
+// block at its very start: a first line "---" up to the next line "---" or
+// "...", or a first line "+++" up to the next line "+++" (each line may end
+// in spaces or tabs, and in LF or CR LF). The dialect itself has no such
+// block: Parse reads "---" / "title: x" / "---" as a thematic break and a
+// setext heading. Format keeps front matter as typed and formats what
+// follows it as a note of its own.
+//
+//   md::FrontMatter("---\ntitle: Plan\n---\n# Plan\n");
+//   // "---\ntitle: Plan\n---\n"
+//   md::FrontMatter("---\nno closing line\n");
+//   // "" (an opening line alone is a thematic break)
+
+// The front matter at the start of text, its closing line and that line's
+// end included; empty when the note has none.
+std::string_view FrontMatter(std::string_view text);
+
+// ---------------------------------------------------------------------------
 // Blocks
 
 enum nodeKind : uint8_t {

@@ -90,6 +90,36 @@ TEST(Manual, Examples) {
   EXPECT_EQ(count.emphasis, 1);
 }
 
+// Front matter is recognised only when it opens the note and is closed.
+TEST(FrontMatter, Forms) {
+  struct {
+    std::string_view text, want;
+  } cases[] = {
+      {"---\ntitle: x\n---\n# A\n", "---\ntitle: x\n---\n"},
+      {"---\ntitle: x\n...\nbody\n", "---\ntitle: x\n...\n"},
+      {"+++\ntitle = 'x'\n+++\n", "+++\ntitle = 'x'\n+++\n"},
+      {"--- \t\na: b\n---  \n", "--- \t\na: b\n---  \n"},
+      {"---\r\na: b\r\n---\r\nx\r\n", "---\r\na: b\r\n---\r\n"},
+      {"---\na: b\n---", "---\na: b\n---"},  // closed at the end of the text
+      {"---\n---\n", "---\n---\n"},          // empty metadata
+      {"---\na\n----\nb\n---\n", "---\na\n----\nb\n---\n"},
+      // Not front matter:
+      {"---\nno closing line\n", ""},
+      {"---", ""},
+      {"+++\na\n...\n", ""},  // "..." closes only "---"
+      {"+++\na\n---\n", ""},
+      {"\n---\na\n---\n", ""},  // not the first line
+      {" ---\na\n---\n", ""},   // indented
+      {"----\na\n---\n", ""},
+      {"--- x\na\n---\n", ""},
+      {"---\na\n --- \n", ""},
+      {"---\ra\r---\r", ""},  // a lone CR ends no line
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(quill::markdown::FrontMatter(c.text), c.want) << testing::PrintToString(c.text);
+}
+
 // The trees Parse attaches are the trees parseInlines gives for the same
 // text: a paragraph's lines joined (whether or not they lie next to each
 // other in the note), a heading's text, each table cell in cell mode.
