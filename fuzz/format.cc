@@ -1,7 +1,7 @@
 // The note formatter on arbitrary bytes. The canonical text must parse to a
 // tree that means the same as the input's, by sameMeaning and by the tree
 // dump without presentation (dumpMeaning), which is written apart from it;
-// and formatting it again must change nothing.
+// and formatting it again must change nothing. Front matter stays as typed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +16,11 @@ using namespace quill::markdown;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string in(reinterpret_cast<const char*>(data), size);
   std::string out = Format(in);
-  Document a = Parse(in), b = Parse(out);
+  // Front matter is kept as typed; what follows it is a note of its own.
+  std::string_view meta = FrontMatter(in);
+  if (!std::string_view(out).starts_with(meta) && meta.size() != in.size())
+    fuzz::broken("formatting changed the front matter", out);
+  Document a = Parse(in.substr(meta.size())), b = Parse(out.substr(FrontMatter(out).size()));
   if (!sameMeaning(*a.root, *b.root))
     fuzz::broken("formatting changed the meaning", dumpTree(*a.root) + "\n" + dumpTree(*b.root));
   if (std::string da = dumpMeaning(*a.root), db = dumpMeaning(*b.root); da != db)

@@ -3,9 +3,14 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
+#include <unordered_set>
+#include <utility>
 
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/blockstart.h"
+#include "core/notes/markdown/internal/format.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
 
@@ -77,8 +82,29 @@ bool plainlyCanonical(std::string_view s) {
   return true;
 }
 
+// Texts that canonInline gave back unchanged while formatting one note (it
+// is deterministic, so they are their own canonical form): proving that the
+// note's canonical form is stable meets them again, and a text with many
+// '_' would otherwise be parsed twice. Set for the length of a Format call
+// on its thread; canonLines, which a caller may also use, takes no context.
+struct fixedTexts {
+  std::unordered_set<std::string_view> seen;
+  std::deque<std::string> kept;
+};
+thread_local fixedTexts* knownFixed = nullptr;
+
+struct rememberFixed {
+  fixedTexts texts;
+  fixedTexts* before = std::exchange(knownFixed, &texts);
+  ~rememberFixed() { knownFixed = before; }
+};
+
 std::string canonText(std::string_view s, bool cell) {
-  return plainlyCanonical(s) ? std::string(s) : canonInline(s, cell);
+  if (plainlyCanonical(s)) return std::string(s);
+  if (knownFixed && knownFixed->seen.contains(s)) return std::string(s);
+  std::string out = canonInline(s, cell);
+  if (knownFixed && out == s) knownFixed->seen.insert(knownFixed->kept.emplace_back(out));
+  return out;
 }
 
 // Whether line, written after the paragraph line prev, would start a block
@@ -141,6 +167,22 @@ bool endsInParagraph(const node& q) {
   return last->kind == kindParagraph;
 }
 
+// The first source line of a block; definitions split off a paragraph
+// know only their last.
+int64_t firstLine(const node& n) {
+  return n.startLine > 0 ? n.startLine : n.endLine - static_cast<int64_t>(n.lines.size()) + 1;
+}
+
+// Whether b is a definition of the same kind as a (link reference or
+// footnote) typed on the line right after a's last: such a run stays one
+// block of lines, with no blank line between its definitions.
+bool adjacentDefs(const node& a, const node& b) {
+  if (a.kind != kindUnknown || b.kind != kindUnknown || a.ukind != b.ukind ||
+      (a.ukind != unknownRefDef && a.ukind != unknownFootnote))
+    return false;
+  return firstLine(b) == firstLine(a) + static_cast<int64_t>(a.lines.size());
+}
+
 // The children of a container under prefix, one blank line between them
 // unless tight. In a tight item a paragraph right under a block quote that
 // ends in a paragraph would continue that one; an empty quote line ends it
@@ -148,7 +190,8 @@ bool endsInParagraph(const node& q) {
 // empty quote line that would end it makes the item's list loose.)
 void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_view prefix) {
   for (size_t i = 0; i < n.kids.size(); i++) {
-    if (i > 0 && !tight) out.emplace_back(trimRightST(prefix));
+    if (i > 0 && !tight && !adjacentDefs(*n.kids[i - 1], *n.kids[i]))
+      out.emplace_back(trimRightST(prefix));
     if (i > 0 && tight && n.kids[i]->kind == kindParagraph &&
         n.kids[i - 1]->kind == kindBlockQuote && endsInParagraph(*n.kids[i - 1]))
       out.emplace_back(std::string(prefix) + ">");
@@ -166,6 +209,10 @@ void canonCode(std::vector<std::string>& out, const node& n) {
   out.push_back(std::move(fence));
 }
 
+// Widest a table is written aligned; a wider one is written compact, so that
+// one long cell does not pad every row of its column.
+constexpr size_t maxAlignedWidth = 120;
+
 void canonTable(std::vector<std::string>& out, const node& n) {
   std::vector<std::vector<std::string>> rows;
   auto addRow = [&rows](std::string_view text) {
@@ -179,12 +226,15 @@ void canonTable(std::vector<std::string>& out, const node& n) {
     if (widths.size() < row.size()) widths.resize(row.size(), 3);
     for (size_t c = 0; c < row.size(); c++) widths[c] = std::max(widths[c], displayWidth(row[c]));
   }
-  auto writeRow = [&out, &widths](const std::vector<std::string>& row) {
+  size_t aligned = 1;  // the first pipe, then per column a space, the cell, a space, a pipe
+  for (size_t w : widths) aligned += w + 3;
+  bool pad = aligned <= maxAlignedWidth;
+  auto writeRow = [&out, &widths, pad](const std::vector<std::string>& row) {
     std::string s = "|";
     for (size_t c = 0; c < row.size(); c++) {
       s.push_back(' ');
       s.append(row[c]);
-      s.append(widths[c] - displayWidth(row[c]) + 1, ' ');
+      s.append(pad ? widths[c] - displayWidth(row[c]) + 1 : 1, ' ');
       s.push_back('|');
     }
     out.push_back(std::move(s));
@@ -192,7 +242,7 @@ void canonTable(std::vector<std::string>& out, const node& n) {
   writeRow(rows[0]);
   std::string delim = "|";
   for (size_t c = 0; c < n.align.size(); c++) {
-    std::string cell(widths[c], '-');
+    std::string cell(pad ? widths[c] : 3, '-');
     if (n.align[c] == "left" || n.align[c] == "center") cell.front() = ':';
     if (n.align[c] == "right" || n.align[c] == "center") cell.back() = ':';
     delim.append(" ").append(cell).append(" |");
@@ -291,56 +341,117 @@ void dropCanon(node& n) {
   for (auto& kid : n.kids) dropCanon(*kid);
 }
 
-// Where the assembled note goes: appended to out, or, without out, compared
-// with expect as it comes, so that a note already in canonical form costs no
-// second copy.
-struct sink {
-  std::string* out = nullptr;
-  std::string_view expect;
+// Where the assembled note goes. While it matches the note as typed nothing
+// is copied, so a note already in canonical form costs no second copy.
+struct writer {
+  std::string_view typed;
+  std::string out;  // the output, once it differs from typed
+  size_t pos = 0;   // bytes written so far
+  bool diverged = false;
+
+  void put(std::string_view s) {
+    if (!diverged) {
+      if (typed.size() - pos >= s.size() && typed.compare(pos, s.size(), s) == 0) {
+        pos += s.size();
+        return;
+      }
+      diverged = true;
+      out.reserve(typed.size() + typed.size() / 8);
+      out.assign(typed.substr(0, pos));
+    }
+    out.append(s);
+    pos += s.size();
+  }
+  // The whole note came and it was typed.
+  bool same() const { return !diverged && pos == typed.size(); }
+  std::string take() { return diverged ? std::move(out) : std::string(typed.substr(0, pos)); }
+};
+
+// Where a top-level block went in the output, and whether it differs there
+// from its source bytes.
+struct placed {
+  size_t from, to;  // its bytes, its last line end included
+  bool changed;
+};
+
+// Finds where the lines of a text start, moving only forward through it, so
+// that a note costs one scan however its blocks ask.
+struct lineCursor {
+  std::string_view text;
+  int64_t line = 1;  // the line that starts at at
   size_t at = 0;
 
-  // False once the text differs from expect: nothing more need come.
-  bool put(std::string_view s) {
-    if (out) {
-      out->append(s);
-      return true;
+  // The offset of line l (at least the current one); past the last line,
+  // the end of the text.
+  size_t start(int64_t l) {
+    while (line < l && at < text.size()) {
+      size_t lf = text.find('\n', at);
+      at = lf == std::string_view::npos ? text.size() : lf + 1;
+      line++;
     }
-    if (expect.size() - at < s.size() || expect.substr(at, s.size()) != s) return false;
-    at += s.size();
-    return true;
+    return at;
   }
-  // Everything came and it was expect.
-  bool matched() const { return !out && at == expect.size(); }
+  // The first line from l before last that is not blank, or last.
+  int64_t firstFilled(int64_t l, int64_t last) {
+    start(l);
+    while (line < last && at < text.size()) {
+      size_t lf = text.find('\n', at);
+      if (lf == std::string_view::npos || !isBlank(text.substr(at, lf - at))) break;
+      at = lf + 1;
+      line++;
+    }
+    return std::max(line, l);
+  }
+  // Lines from to to, the line end of the last included where it has one.
+  std::string_view bytes(int64_t from, int64_t to) {
+    size_t a = start(from);
+    return text.substr(a, start(to + 1) - a);
+  }
 };
 
 // Writes the note to dst from its top-level blocks, canonical or (where
-// raw[i]) as typed, one blank line between blocks; stops when dst wants no
-// more. After a block kept as typed come the blank lines that followed it in
+// raw[i], which takes the note's lines as source) as typed, one blank line
+// between blocks but in runs of definitions; where[i] tells where block i
+// went. After a block kept as typed come the blank lines that followed it in
 // the source, as many as there were: a block that runs to the end of its
 // container (an unclosed fence) would take an added blank line in.
-bool assemble(node& doc, const std::vector<bool>& raw, lineSpan source, sink& dst) {
+void assemble(node& doc, const std::vector<bool>& raw, lineSpan source, writer& dst,
+              std::vector<placed>& where) {
+  where.clear();
+  lineCursor lines{dst.typed};
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     node& kid = *doc.kids[i];
-    // The block's first source line: blank lines before it belong to no block.
+    // The block's first source line: blank lines before it belong to no
+    // block. Needed only where the source is copied or compared.
     int64_t first = prevEnd + 1;
-    if (raw[i] || (i > 0 && raw[i - 1]))
-      while (first < kid.endLine && isBlank(source[static_cast<size_t>(first - 1)])) first++;
-    if (i > 0 && !dst.put(raw[i - 1] ? sourceLines(source, prevEnd + 1, first - 1) : "\n"))
-      return false;
+    if (raw[i] || (i > 0 && raw[i - 1])) first = lines.firstFilled(prevEnd + 1, kid.endLine);
+    if (i > 0) {
+      if (raw[i - 1])
+        dst.put(sourceLines(source, prevEnd + 1, first - 1));
+      else if (!adjacentDefs(*doc.kids[i - 1], kid))
+        dst.put("\n");
+    }
+    size_t from = dst.pos;
     if (raw[i]) {
-      if (!dst.put(kid.raw(source, first))) return false;
+      dst.put(kid.raw(source, first));
     } else {
-      bool more = true;
-      for (const std::string& l : kid.canonLines())
-        if (!(more = dst.put(l) && dst.put("\n"))) break;
+      for (const std::string& l : kid.canonLines()) {
+        dst.put(l);
+        dst.put("\n");
+      }
       // Once written, the lines would only double what the note costs.
       dropCanon(kid);
-      if (!more) return false;
     }
+    // While the output is the note as typed, so is the block.
+    bool changed = false;
+    if (dst.diverged) {
+      if (!raw[i] && !(i > 0 && raw[i - 1])) first = lines.firstFilled(prevEnd + 1, kid.endLine);
+      changed = std::string_view(dst.out).substr(from) != lines.bytes(first, kid.endLine);
+    }
+    where.push_back({from, dst.pos, changed});
     prevEnd = kid.endLine;
   }
-  return true;
 }
 
 // Marks the top-level blocks of a that do not come back the same in b; false
@@ -369,31 +480,83 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
   return marked;
 }
 
-// One pass of the writer over text (LF line ends), whose tree is doc. True
-// when the result is text itself; otherwise out becomes a text that means the
-// same, and, when reparsed is given, *reparsed receives its tree, which refers
-// into out.
-bool formatOnce(std::string_view text, blockTree doc, std::string& out, blockTree* reparsed) {
-  markAlternates(*doc);
+// One pass of the writer over the whole of text (LF line ends), whose tree
+// is doc. True when the result is text itself; otherwise out becomes a text
+// that means the same, and, when reparsed is given, *reparsed receives its
+// tree, which refers into out.
+bool formatOnce(std::string_view text, node& doc, std::string& out, blockTree* reparsed) {
+  markAlternates(doc);
   std::vector<std::string_view> source;  // from the second round on, when blocks keep their lines
-  std::vector<bool> raw(doc->kids.size(), false);
-  sink same{nullptr, text, 0};
-  if (assemble(*doc, raw, source, same) && same.matched()) return true;
+  std::vector<bool> raw(doc.kids.size(), false);
+  std::vector<placed> where;
   for (int round = 0; round < maxRounds; round++) {
     if (round == 1) source = splitLines(text);
-    out.clear();
-    out.reserve(text.size() + text.size() / 8);
-    sink build{&out, {}, 0};
-    assemble(*doc, raw, source, build);
-    if (out == text) return true;
+    writer w{text, {}};
+    assemble(doc, raw, source, w, where);
+    if (w.same()) return true;
+    out = w.take();
     blockTree again = parseBlocks(out, 0);
-    if (sameMeaning(*doc, *again)) {
+    if (sameMeaning(doc, *again)) {
       if (reparsed) *reparsed = std::move(again);
       return false;
     }
-    if (!markChanged(*doc, *again, raw)) break;
+    if (!markChanged(doc, *again, raw)) break;
   }
   return true;
+}
+
+// Whether a parse of the output is sure to end every block before block
+// i + 1 begins, whatever stands around the two: a blank line is between
+// them, and block i is not a list, which would take in an indented block
+// or a list after it (two lists of a kind stay two only by their markers).
+bool firmAfter(const node& doc, std::string_view out, const std::vector<placed>& where, size_t i) {
+  const node& a = *doc.kids[i];
+  const node& b = *doc.kids[i + 1];
+  if (adjacentDefs(a, b)) return false;
+  return a.kind != kindList || (b.kind != kindList && out[where[i + 1].from] != ' ');
+}
+
+// Whether blocks lo to hi of the output, parsed as a note of their own, are
+// blocks lo to hi of doc in meaning and are their own canonical form.
+bool provenRun(const node& doc, std::string_view out, const std::vector<placed>& where, size_t lo,
+               size_t hi) {
+  std::string_view run = out.substr(where[lo].from, where[hi].to - where[lo].from);
+  blockTree again = parseBlocks(run, 0);
+  if (again->kids.size() != hi - lo + 1) return false;
+  for (size_t j = 0; j < again->kids.size(); j++)
+    if (!sameMeaning(*doc.kids[lo + j], *again->kids[j])) return false;
+  markAlternates(*again);
+  std::vector<bool> raw(again->kids.size(), false);
+  std::vector<placed> whereAgain;
+  writer w{run, {}};
+  assemble(*again, raw, {}, w, whereAgain);
+  return w.same();
+}
+
+// The canonical text of typed, proven block by block: only the runs of
+// blocks that changed are parsed again, each run widened to boundaries that
+// no block crosses, and each must mean what it meant and be its own
+// canonical form. Nothing when a run fails that proof: then only the
+// whole-note passes can tell.
+std::optional<std::string> formatByBlocks(std::string_view typed, node& doc) {
+  rememberFixed fixed;
+  markAlternates(doc);
+  std::vector<bool> raw(doc.kids.size(), false);
+  std::vector<placed> where;
+  writer w{typed, {}};
+  assemble(doc, raw, {}, w, where);
+  if (w.same()) return std::string(typed);
+  std::string out = w.take();
+  size_t n = where.size();
+  for (size_t i = 0; i < n; i++) {
+    if (!where[i].changed) continue;
+    size_t lo = i, hi = i;
+    while (lo > 0 && !firmAfter(doc, out, where, lo - 1)) lo--;
+    while (hi + 1 < n && (where[hi + 1].changed || !firmAfter(doc, out, where, hi))) hi++;
+    if (!provenRun(doc, out, where, lo, hi)) return std::nullopt;
+    i = hi;
+  }
+  return out;
 }
 
 // Drops the CR of every CR LF pair.
@@ -421,15 +584,38 @@ std::string withCRLF(std::string_view text) {
   return out;
 }
 
-// The canonical text of a note whose CR LF pairs were read as LF.
-std::string formatLF(std::string_view typed) {
+// The canonical text of typed by passes over the whole note: the first
+// writes it, putting back the source lines of blocks that do not come back
+// the same, and a second must change nothing.
+std::string formatByWholePasses(std::string_view typed, node& doc) {
   std::string once, twice;
   blockTree reparsed;
-  if (formatOnce(typed, parseBlocks(typed, 0), once, &reparsed)) return std::string(typed);
+  if (formatOnce(typed, doc, once, &reparsed)) return std::string(typed);
   // A second pass must change nothing; where it would, the note keeps its
   // text, which a second pass then also keeps.
-  if (formatOnce(once, std::move(reparsed), twice, nullptr)) return once;
+  if (formatOnce(once, *reparsed, twice, nullptr)) return once;
   return std::string(typed);
+}
+
+}  // namespace
+
+std::optional<std::string> formatProvenByBlocks(std::string_view typed) {
+  blockTree doc = parseBlocks(typed, 0);
+  return formatByBlocks(typed, *doc);
+}
+
+std::string formatByWholePasses(std::string_view typed) {
+  blockTree doc = parseBlocks(typed, 0);
+  return formatByWholePasses(typed, *doc);
+}
+
+namespace {
+
+// The canonical text of a note whose CR LF pairs were read as LF.
+std::string formatLF(std::string_view typed) {
+  blockTree doc = parseBlocks(typed, 0);
+  if (std::optional<std::string> out = formatByBlocks(typed, *doc)) return std::move(*out);
+  return formatByWholePasses(typed, *doc);
 }
 
 }  // namespace
@@ -501,11 +687,48 @@ bool sameMeaning(const node& a, const node& b) {
   return true;
 }
 
-std::string Format(std::string_view text) {
+namespace {
+
+// The canonical text of a note without front matter.
+std::string formatNote(std::string_view text) {
   std::string out =
       text.find("\r\n") == std::string_view::npos ? formatLF(text) : formatLF(reduceCRLF(text));
   // A line whose own text ends in CR survives a reading only with CR LF ends.
-  if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) return withCRLF(out);
+  if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) out = withCRLF(out);
+  return out;
+}
+
+// text without the blank lines it starts with.
+std::string_view dropBlankLines(std::string_view text) {
+  for (;;) {
+    size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return isBlank(text) ? std::string_view() : text;
+    std::string_view line = text.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!isBlank(line)) return text;
+    text.remove_prefix(lf + 1);
+  }
+}
+
+}  // namespace
+
+std::string Format(std::string_view text) {
+  std::string_view meta = FrontMatter(text);
+  if (meta.empty()) {
+    std::string out = formatNote(text);
+    if (FrontMatter(out).empty()) return out;
+    // The note would come back starting with what reads as front matter: a
+    // thematic break "---" and a later line "---" or "...". The break is
+    // written "***" there; anything else keeps the note as typed.
+    if (!out.starts_with("---")) return std::string(text);
+    out.replace(0, 3, "***");
+    return out;
+  }
+  std::string eol = firstLineCRLF(meta) ? "\r\n" : "\n";
+  std::string out(meta);
+  if (!out.ends_with('\n')) out.append(eol);
+  std::string_view body = dropBlankLines(text.substr(meta.size()));
+  if (!body.empty()) out.append(eol).append(formatNote(body));
   return out;
 }
 

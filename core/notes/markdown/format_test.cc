@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "core/notes/markdown/internal/format.h"
 #include "core/notes/markdown/treedump_test.h"
 #include "fuzz/notegen.h"
 
@@ -20,8 +22,11 @@ struct formatCase {
 
 // The note means the same before and after, judged both by sameMeaning and
 // by the tree dump without presentation, and a second pass changes nothing.
+// Front matter is kept as typed, and the rest is a note of its own.
 void checkFormatted(const std::string& in, const std::string& out) {
-  Document a = Parse(in), b = Parse(out);
+  std::string_view meta = FrontMatter(in);
+  EXPECT_TRUE(std::string_view(out).starts_with(meta) || meta.size() == in.size());
+  Document a = Parse(in.substr(meta.size())), b = Parse(out.substr(FrontMatter(out).size()));
   EXPECT_TRUE(sameMeaning(*a.root, *b.root))
       << "in:   " << dumpTree(*a.root) << "\nout:  " << dumpTree(*b.root);
   EXPECT_EQ(dumpMeaning(*a.root), dumpMeaning(*b.root)) << "in: " << in << "\nout: " << out;
@@ -68,7 +73,10 @@ TEST(Format, CanonicalTextPerKind) {
       {"info starting with a tilde", "~~~~   ~a`\nx\n~~~~\n", "~~~ ~a`\nx\n~~~\n"},
       {"unclosed fence closed", "```\na\n\n", "```\na\n\n```\n"},
       {"indented code fenced", "    a\n\n\tb\n", "```\na\n\nb\n```\n"},
-      {"breaks", "***\n_ _ _\n", "---\n\n---\n"},
+      {"breaks", "x\n\n* * *\n_ _ _\n", "x\n\n---\n\n---\n"},
+      // A note opening with "---" and holding a later "---" line starts with
+      // front matter; a break there is written "***" instead.
+      {"break opening a note", "___\n\n_ _ _\n", "***\n\n---\n"},
       // Where "---" would be read as something else, a break is "***": as
       // the first line of a "-" item ("- ---" is a break itself), and right
       // under a paragraph line (a setext underline).
@@ -106,7 +114,16 @@ TEST(Format, CanonicalTextPerKind) {
       {"verbatim kept", "$$\n x_1 \n$$\n::: note\n_a_\n:::\n",
        "$$\n x_1\n$$\n\n::: note\n_a_\n:::\n"},
       {"footnote", "[^1]: a\n\n    b\n", "[^1]: a\n\n    b\n"},
-      {"definitions", "[a]:  /u\n[b]: /v\ntext\n", "[a]:  /u\n\n[b]: /v\n\ntext\n"},
+      {"definitions", "[a]:  /u\n[b]: /v\ntext\n", "[a]:  /u\n[b]: /v\n\ntext\n"},
+      {"definitions apart stay apart", "[a]: /u\n\n\n[b]: /v\n[c]: /w\n",
+       "[a]: /u\n\n[b]: /v\n[c]: /w\n"},
+      {"definition with its title below", "[a]: /u\n 'T'\n[b]: /v\n", "[a]: /u\n'T'\n[b]: /v\n"},
+      {"footnotes", "[^1]: a\n    more\n[^2]: b\n\n[^3]: c\n",
+       "[^1]: a\n    more\n[^2]: b\n\n[^3]: c\n"},
+      {"footnote ending in a blank line", "[^1]: a\n\n[^2]: b\n", "[^1]: a\n\n[^2]: b\n"},
+      {"definitions of two kinds", "[^1]: a\n[b]: /v\n", "[^1]: a\n\n[b]: /v\n"},
+      {"definitions in a loose item", "- [a]: /u\n  [b]: /v\n\n  x\n",
+       "- [a]: /u\n  [b]: /v\n\n  x\n"},
       {"table", "|a|bb|\n|-|:-:|\n|ccc|d|\n", "| a   | bb  |\n| --- | :-: |\n| ccc | d   |\n"},
       {"table alignments", "x | y | z\n:-|-:|-\n", "| x   | y   | z   |\n| :-- | --: | --- |\n"},
       {"table wide characters", "| 漢字 | a |\n|---|---|\n| b | c |\n",
@@ -126,6 +143,47 @@ TEST(Format, CanonicalTextPerKind) {
     EXPECT_EQ(out, c.want);
     checkFormatted(c.in, out);
   }
+}
+
+TEST(Format, FrontMatterIsKeptAsTyped) {
+  const formatCase cases[] = {
+      {"yaml", "---\ntitle:  x\ntags: [a]\n---\nTitle\n===\n",
+       "---\ntitle:  x\ntags: [a]\n---\n\n# Title\n"},
+      {"closed by dots", "---\na: b\n...\n\n\n* x\n", "---\na: b\n...\n\n- x\n"},
+      {"toml", "+++\ntitle = \"x\"  \n+++\n\n_a_\n", "+++\ntitle = \"x\"  \n+++\n\n*a*\n"},
+      {"crlf", "---\r\na: b\r\n---\r\n_a_\r\n", "---\r\na: b\r\n---\r\n\r\n*a*\r\n"},
+      {"alone", "---\na: b\n---", "---\na: b\n---\n"},
+      {"alone with blank lines after it", "---\na: b\n---\n\n\n", "---\na: b\n---\n"},
+      // What follows is a note of its own: its first break may be "---".
+      {"body opening with a break", "---\na\n---\n___\n", "---\na\n---\n\n---\n"},
+      {"body holding a heading underline", "---\na\n---\nb\n---\n", "---\na\n---\n\n## b\n"},
+      // No closing line: a thematic break and a setext heading.
+      {"unclosed", "---\ntitle: x\n", "---\n\ntitle: x\n"},
+      // A paragraph that would come back reading as front matter keeps its text.
+      {"paragraph that would read as front matter", " +++\na\n+++\n", " +++\na\n+++\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = Format(c.in);
+    EXPECT_EQ(out, c.want);
+    EXPECT_EQ(Format(out), out);
+    if (!FrontMatter(c.in).empty()) checkFormatted(c.in, out);
+  }
+}
+
+// A table whose aligned form would be wider than 120 columns gets one space
+// inside each pipe and no padding.
+TEST(Format, WideTablesAreCompact) {
+  std::string url = "[link](https://example.com/" + std::string(90, 'x') + ")";
+  std::string in = "| a | b |\n|:-|-:|\n| " + url + " | 1 |\n| c | 22 |\n";
+  std::string out = Format(in);
+  EXPECT_EQ(out, "| a | b |\n| :-- | --: |\n| " + url + " | 1 |\n| c | 22 |\n");
+  checkFormatted(in, out);
+  // At 120 columns exactly, the table is still aligned.
+  std::string cell(110, 'y');
+  std::string fits = Format("| " + cell + " | b |\n|-|-|\n");
+  EXPECT_EQ(fits, "| " + cell + " | b   |\n| " + std::string(cell.size(), '-') + " | --- |\n");
+  EXPECT_EQ(fits.find('\n'), 120u);
 }
 
 // Where the canonical form of a block would read differently, the block keeps
@@ -242,14 +300,50 @@ TEST(Format, HostileBytes) {
   }
 }
 
+// Every generated note keeps its meaning and is stable; where the proof block
+// by block holds, it gives what the whole-note passes give.
 TEST(Format, RandomNotesKeepMeaningAndAreStable) {
+  int byBlocks = 0;
   for (unsigned seed = 0; seed < 3000; seed++) {
     std::string in = grammar(seed).document();
     std::string out = Format(in);
     SCOPED_TRACE("seed " + std::to_string(seed));
     checkFormatted(in, out);
+    if (in.find('\r') == std::string::npos && FrontMatter(in).empty()) {
+      if (std::optional<std::string> proven = formatProvenByBlocks(in)) {
+        byBlocks++;
+        EXPECT_EQ(*proven, formatByWholePasses(in));
+      }
+    }
     if (HasFailure()) break;
   }
+  // The generator's notes are mostly the common case the proof is for.
+  EXPECT_GT(byBlocks, 2000);
+}
+
+// The proof block by block gives way to the whole-note passes where a block
+// must keep its source lines, where blocks would merge, and where a block's
+// canonical form is not its own fixed point; the result is still sound.
+TEST(Format, WholeNotePassesWhereTheProofByBlocksFails) {
+  const formatCase cases[] = {
+      // Trimming the blanks at the end of a line inside raw HTML changes the
+      // HTML: the paragraph keeps its source lines.
+      {"a block keeps its source lines", "*  x\n\na <b  \nc>\n\n* y\n",
+       "- x\n\na <b  \nc>\n\n- y\n"},
+      // The same in a list, which keeps its lines and ends in an unclosed
+      // fence: a blank line after it would become code.
+      {"a kept list before a list", "+ a <b  \n  c>\n  ```\n  x\n- b\n",
+       "+ a <b  \n  c>\n  ```\n  x\n* b\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(formatProvenByBlocks(c.in), std::nullopt);
+    EXPECT_EQ(formatByWholePasses(c.in), c.want);
+    EXPECT_EQ(Format(c.in), c.want);
+  }
+  // The common case needs no whole-note pass: only the changed block is
+  // parsed again.
+  EXPECT_EQ(formatProvenByBlocks("# a\n\nb  \nc\n\n- d\n"), "# a\n\nb\\\nc\n\n- d\n");
 }
 
 TEST(Format, Corpus) {
