@@ -36,6 +36,9 @@ struct edit {
 
   edit(size_t n, size_t m)
       : delBuf(n + 2), insBuf(m + 2), del(delBuf.data() + 1), ins(insBuf.data() + 1) {}
+  // Moving keeps the buffers and so the pointers into them; copying would not.
+  edit(edit&&) = default;
+  edit(const edit&) = delete;
 };
 
 // Finds a shortest edit between two sequences of line numbers with Myers'
@@ -234,20 +237,20 @@ void appendLine(std::string& out, char mark, std::string_view line) {
   if (!line.ends_with('\n')) out += "\n\\ No newline at end of file\n";
 }
 
-}  // namespace
+// Lines as numbers, equal for equal lines, so that comparing two is one
+// instruction, and how many lines of each side every number has.
+struct numberedLines {
+  std::vector<uint32_t> a, b;
+  std::vector<std::array<uint32_t, 2>> counts;
+};
 
-std::string unifiedDiff(std::string_view path, std::string_view before, std::string_view after) {
-  if (before == after) return {};
-  std::vector<std::string_view> a = splitLines(before), b = splitLines(after);
-  const ptrdiff_t n = std::ssize(a), m = std::ssize(b);
-
-  // Lines become numbers, equal for equal lines, so that comparing two is
-  // one instruction; each number counts its lines on either side. The
-  // table is open addressing on one array: a note of a million distinct
-  // lines should not cost a million allocations.
-  std::vector<std::string_view> firstOf;        // a line of each number
-  std::vector<std::array<uint32_t, 2>> counts;  // its lines in before, after
-  std::vector<uint32_t> slots(std::bit_ceil(2 * static_cast<size_t>(n + m) + 2), 0);
+numberedLines numberLines(const std::vector<std::string_view>& a,
+                          const std::vector<std::string_view>& b) {
+  // Open addressing on one array: a note of a million distinct lines
+  // should not cost a million allocations.
+  numberedLines out;
+  std::vector<std::string_view> firstOf;  // a line of each number
+  std::vector<uint32_t> slots(std::bit_ceil(2 * (a.size() + b.size()) + 2), 0);
   const size_t mask = slots.size() - 1;
   std::hash<std::string_view> hash;
   auto number = [&](std::string_view line, int side) {
@@ -255,46 +258,54 @@ std::string unifiedDiff(std::string_view path, std::string_view before, std::str
     while (slots[at] != 0 && firstOf[slots[at] - 1] != line) at = (at + 1) & mask;
     if (slots[at] == 0) {
       firstOf.push_back(line);
-      counts.push_back({0, 0});
+      out.counts.push_back({0, 0});
       slots[at] = static_cast<uint32_t>(firstOf.size());
     }
-    ++counts[slots[at] - 1][side];
+    ++out.counts[slots[at] - 1][side];
     return slots[at] - 1;
   };
-  std::vector<uint32_t> aIds(n), bIds(m);
-  for (ptrdiff_t i = 0; i < n; ++i) aIds[i] = number(a[i], 0);
-  for (ptrdiff_t j = 0; j < m; ++j) bIds[j] = number(b[j], 1);
+  for (std::string_view line : a) out.a.push_back(number(line, 0));
+  for (std::string_view line : b) out.b.push_back(number(line, 1));
+  return out;
+}
 
+// The lines a short edit from a to b deletes and inserts, each run of them
+// in the place diff would give it.
+edit findEdit(const numberedLines& lines) {
+  const std::vector<uint32_t>& a = lines.a;
+  const std::vector<uint32_t>& b = lines.b;
+  const ptrdiff_t n = std::ssize(a), m = std::ssize(b);
   edit e(n, m);
   ptrdiff_t lo = 0, aHi = n, bHi = m;
-  while (lo < aHi && lo < bHi && aIds[lo] == bIds[lo]) ++lo;
-  while (aHi > lo && bHi > lo && aIds[aHi - 1] == bIds[bHi - 1]) --aHi, --bHi;
+  while (lo < aHi && lo < bHi && a[lo] == b[lo]) ++lo;
+  while (aHi > lo && bHi > lo && a[aHi - 1] == b[bHi - 1]) --aHi, --bHi;
 
   // A line that the other side lacks is a change whatever the rest does;
   // only the others go to the search, which is then often much smaller.
   std::vector<uint32_t> x, y;
-  std::vector<ptrdiff_t> xAt, yAt;  // their line numbers
+  std::vector<ptrdiff_t> xAt, yAt;  // their places in a and b
   for (ptrdiff_t i = lo; i < aHi; ++i) {
-    if (counts[aIds[i]][1] == 0) {
+    if (lines.counts[a[i]][1] == 0) {
       e.del[i] = 1;
     } else {
-      x.push_back(aIds[i]);
+      x.push_back(a[i]);
       xAt.push_back(i);
     }
   }
   for (ptrdiff_t j = lo; j < bHi; ++j) {
-    if (counts[bIds[j]][0] == 0) {
+    if (lines.counts[b[j]][0] == 0) {
       e.ins[j] = 1;
     } else {
-      y.push_back(bIds[j]);
+      y.push_back(b[j]);
       yAt.push_back(j);
     }
   }
   // Searches give up after 4096 steps, so in notes of up to some 65,000
-  // lines an edit of a few thousand lines is found shortest. A search that gives up has taken about
-  // the square of the limit in steps to move about the limit's length of
-  // lines on, so on long texts that differ throughout the limit comes down
-  // to keep the whole work near 2^28 steps (a second or so), down to 64.
+  // lines an edit of a few thousand lines is found shortest. A search that
+  // gives up has taken about the square of the limit in steps to move about
+  // the limit's length of lines on, so on long texts that differ throughout
+  // the limit comes down to keep the whole work near 2^28 steps (a second
+  // or so), down to 64.
   const ptrdiff_t searched = std::ssize(x) + std::ssize(y);
   const ptrdiff_t limit =
       std::clamp<ptrdiff_t>((ptrdiff_t{1} << 28) / std::max<ptrdiff_t>(searched, 1), 64, 4096);
@@ -303,9 +314,12 @@ std::string unifiedDiff(std::string_view path, std::string_view before, std::str
   for (size_t i = 0; i < x.size(); ++i) e.del[xAt[i]] = xChanged[i];
   for (size_t j = 0; j < y.size(); ++j) e.ins[yAt[j]] = yChanged[j];
 
-  slideRuns(aIds, e.del, e.ins);
-  slideRuns(bIds, e.ins, e.del);
+  slideRuns(a, e.del, e.ins);
+  slideRuns(b, e.ins, e.del);
+  return e;
+}
 
+std::vector<change> changesOf(const edit& e, ptrdiff_t n, ptrdiff_t m) {
   std::vector<change> changes;
   for (ptrdiff_t i = 0, j = 0; i < n || j < m;) {
     if (i < n && j < m && !e.del[i] && !e.ins[j]) {
@@ -319,6 +333,16 @@ std::string unifiedDiff(std::string_view path, std::string_view before, std::str
     c.b1 = j;
     changes.push_back(c);
   }
+  return changes;
+}
+
+}  // namespace
+
+std::string unifiedDiff(std::string_view path, std::string_view before, std::string_view after) {
+  if (before == after) return {};
+  std::vector<std::string_view> a = splitLines(before), b = splitLines(after);
+  const ptrdiff_t n = std::ssize(a);
+  std::vector<change> changes = changesOf(findEdit(numberLines(a, b)), n, std::ssize(b));
 
   std::string out = "--- a/";
   out += path;
