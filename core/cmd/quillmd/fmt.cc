@@ -1,62 +1,191 @@
-#include <cerrno>
-#include <cstring>
+// quillmd fmt: the canonical form of notes, named one by one or as folders
+// of them. Each file is read, formatted and compared on its own, on as many
+// threads as there are processors; what each prints is held until every file
+// before it has printed, so the output is a sequential run's, byte for byte.
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
+#include "core/cmd/quillmd/diff.h"
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/cmd/quillmd/replace.h"
+#include "core/cmd/quillmd/walk.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quillmd {
 
 namespace {
 
-enum class fmtMode { print, write, check };
+enum class fmtMode { print, write, list, diff };
 
-// Formats one input ("-": standard input); returns 0 or 1.
-int formatOne(const std::string& name, fmtMode mode, const io& s) {
-  std::vector<std::string> words;
-  if (name != "-") words.push_back(name);
-  std::expected<std::string, int> text = readInput(words, s);
-  if (!text) return text.error();
+struct fmtOptions {
+  fmtMode mode = fmtMode::print;
+  unsigned jobs = 0;  // 0: one per processor
+  std::vector<std::string> exts;
+  std::vector<std::string> paths;
+};
+
+// What one file gives: its standard output and error text, and its status.
+struct fileResult {
+  std::string out, err;
+  int status = 0;
+};
+
+fileResult failed(const std::string& path, const std::string& reason) {
+  return {"", "quillmd: " + path + ": " + reason + "\n", 1};
+}
+
+// Formats one file ("-": standard input) as mode asks.
+fileResult formatFile(const std::string& path, fmtMode mode, std::FILE* in) {
+  auto text = path == "-" ? readStream(in) : readFile(path);
+  if (!text) return failed(path == "-" ? "standard input" : path, text.error());
   std::string out = quill::markdown::Format(*text);
+  bool same = out == *text;
   switch (mode) {
     case fmtMode::print:
-      std::fwrite(out.data(), 1, out.size(), s.out);
-      return 0;
-    case fmtMode::check:
-      if (out == *text) return 0;
-      std::fprintf(s.out, "%s\n", name.c_str());
-      return 1;
+      return {std::move(out), "", 0};
+    case fmtMode::list:
+      return same ? fileResult{} : fileResult{path + "\n", "", 1};
+    case fmtMode::diff:
+      return same ? fileResult{} : fileResult{unifiedDiff(path, *text, out), "", 1};
     case fmtMode::write:
-      if (out == *text) return 0;
-      if (auto r = replaceFile(name, out); !r) return fail(s, 1, name + ": " + r.error());
-      return 0;
+      if (same) return {};
+      if (auto r = replaceFile(path, out); !r) return failed(path, r.error());
+      return {};
   }
-  return 1;
+  return {};
+}
+
+// Runs work(0) to work(n - 1) on jobs threads and hands each result to emit
+// in order. A result waits only for the ones before it, and no work starts
+// more than a few results ahead of emit, so memory holds a few notes, not
+// the folder.
+void inOrder(size_t n, unsigned jobs, const std::function<fileResult(size_t)>& work,
+             const std::function<void(const fileResult&)>& emit) {
+  if (jobs <= 1 || n <= 1) {
+    for (size_t i = 0; i < n; i++) emit(work(i));
+    return;
+  }
+  const size_t ahead = 4 * size_t{jobs};
+  std::vector<std::optional<fileResult>> done(n);
+  std::mutex m;
+  std::condition_variable changed;
+  size_t next = 0, emitted = 0;
+  auto worker = [&] {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return next >= n || next < emitted + ahead; });
+        if (next >= n) return;
+        i = next++;
+      }
+      fileResult r = work(i);
+      {
+        std::lock_guard lock(m);
+        done[i] = std::move(r);
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::jthread> pool;
+  for (unsigned j = 0; j < jobs; j++) pool.emplace_back(worker);
+  for (size_t i = 0; i < n; i++) {
+    fileResult r;
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [&] { return done[i].has_value(); });
+      r = std::move(*done[i]);
+      done[i].reset();
+      emitted = i + 1;
+    }
+    changed.notify_all();
+    emit(r);
+  }
+}
+
+// The options, or the status of a usage error (printed).
+std::expected<fmtOptions, int> parseOptions(const std::vector<std::string>& args, const io& s) {
+  fmtOptions o;
+  auto setMode = [&](fmtMode m) {
+    bool clash = o.mode != fmtMode::print && o.mode != m;
+    o.mode = m;
+    return !clash;
+  };
+  bool options = true;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (!options || a == "-" || a.empty() || a[0] != '-') {
+      o.paths.push_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else if (a == "-w" || a == "-l" || a == "--check" || a == "-d" || a == "--diff") {
+      fmtMode m = a == "-w"                    ? fmtMode::write
+                  : a == "-d" || a == "--diff" ? fmtMode::diff
+                                               : fmtMode::list;
+      if (!setMode(m)) return std::unexpected(fail(s, 2, "fmt: -w, -l and -d exclude each other"));
+    } else if (a.starts_with("-j")) {
+      std::string n = a.size() > 2 ? a.substr(2) : i + 1 < args.size() ? args[++i] : "";
+      char* end = nullptr;
+      unsigned long j = std::strtoul(n.c_str(), &end, 10);
+      if (n.empty() || *end || j < 1 || j > 1024 || !std::isdigit(static_cast<unsigned char>(n[0])))
+        return std::unexpected(fail(s, 2, "fmt: -j takes a number of jobs from 1 to 1024"));
+      o.jobs = static_cast<unsigned>(j);
+    } else if (a == "--ext" || a.starts_with("--ext=")) {
+      std::string list = a.size() > 5 ? a.substr(6) : i + 1 < args.size() ? args[++i] : "";
+      if (list.empty()) return std::unexpected(fail(s, 2, "fmt: --ext takes a list like md,txt"));
+      for (size_t from = 0; from <= list.size();) {
+        size_t comma = std::min(list.find(',', from), list.size());
+        std::string ext = list.substr(from, comma - from);
+        if (ext.starts_with('.')) ext.erase(0, 1);
+        if (!ext.empty()) o.exts.push_back(ext);
+        from = comma + 1;
+      }
+    } else {
+      return std::unexpected(fail(s, 2, "fmt: unknown option " + a));
+    }
+  }
+  if (o.paths.empty()) o.paths.push_back("-");
+  if (o.mode == fmtMode::write)
+    for (const std::string& f : o.paths)
+      if (f == "-") return std::unexpected(fail(s, 2, "fmt: -w needs files, not standard input"));
+  return o;
 }
 
 }  // namespace
 
 int runFmt(const std::vector<std::string>& args, const io& s) {
-  fmtMode mode = fmtMode::print;
-  std::vector<std::string> files;
-  for (const std::string& a : args) {
-    if (a == "-w" || a == "--check") {
-      fmtMode m = a == "-w" ? fmtMode::write : fmtMode::check;
-      if (mode != fmtMode::print && mode != m)
-        return fail(s, 2, "fmt: -w and --check exclude each other");
-      mode = m;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return fail(s, 2, "fmt: unknown option " + a);
-    } else {
-      files.push_back(a);
-    }
+  auto opts = parseOptions(args, s);
+  if (!opts) return opts.error();
+  std::vector<walkEntry> files = expandPaths(opts->paths, opts->exts);
+  // A file named twice (or named and found in a folder) is done once: two
+  // rewrites of one file at once would race.
+  std::set<std::string> seen;
+  for (walkEntry& f : files) {
+    if (!f.error.empty() || f.path == "-") continue;
+    if (!seen.insert(std::filesystem::path(f.path).lexically_normal().string()).second)
+      f.error = "given more than once";
   }
-  if (files.empty()) files.push_back("-");
-  if (mode == fmtMode::write)
-    for (const std::string& f : files)
-      if (f == "-") return fail(s, 2, "fmt: -w needs files, not standard input");
+  unsigned jobs = opts->jobs ? opts->jobs : std::max(1u, std::thread::hardware_concurrency());
   int status = 0;
-  for (const std::string& f : files) status = std::max(status, formatOne(f, mode, s));
+  inOrder(
+      files.size(), jobs,
+      [&](size_t i) {
+        const walkEntry& f = files[i];
+        return f.error.empty() ? formatFile(f.path, opts->mode, s.in) : failed(f.path, f.error);
+      },
+      [&](const fileResult& r) {
+        std::fwrite(r.out.data(), 1, r.out.size(), s.out);
+        if (!r.err.empty()) {
+          std::fflush(s.out);
+          std::fputs(r.err.c_str(), s.err);
+        }
+        status = std::max(status, r.status);
+      });
   return status;
 }
 

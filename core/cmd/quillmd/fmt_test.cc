@@ -85,28 +85,122 @@ TEST_F(FmtCommand, PrintsTheCanonicalForm) {
   EXPECT_EQ(sh("$Q fmt < " + path("a.md")).out, canonical);
   EXPECT_EQ(sh("$Q fmt - < " + path("a.md")).out, canonical);
   EXPECT_EQ(sh("$Q fmt " + path("crlf.md")).out, "# Title\r\n\r\n- a\r\n- b\r\n");
+  // A file named twice is done once; the repeat is an error of its own.
   result two = sh("$Q fmt " + path("a.md") + " " + path("a.md"));
-  EXPECT_EQ(two.out, canonical + canonical);
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.out, canonical);
+  EXPECT_EQ(two.err, "quillmd: " + path("a.md") + ": given more than once\n");
   result missing = sh("$Q fmt " + path("nosuch.md") + " " + path("a.md"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, canonical);
   EXPECT_NE(missing.err.find("nosuch.md: No such file"), std::string::npos) << missing.err;
 }
 
-// A folder opens like a file but has no size to read: an error like any
-// other, and the other files are still done.
-TEST_F(FmtCommand, AFolderIsAnErrorNotACrash) {
-  spit(path("a.md"), messy);
-  for (const char* opt : {"", "-w ", "--check "}) {
-    result r = sh(std::string("$Q fmt ") + opt + dir_ + " " + path("a.md"));
-    EXPECT_EQ(r.status, 1) << opt << r.err;
-    EXPECT_NE(r.err.find(dir_ + ": Is a directory"), std::string::npos) << opt << r.err;
+// A folder stands for the notes below it, in a fixed order; hidden folders
+// and what ignore files name are left out, but a file named is always done.
+TEST_F(FmtCommand, FoldersAreWalked) {
+  for (const char* d : {"notes/b", "notes/.git", "notes/drafts"}) fs::create_directories(path(d));
+  for (const char* f : {"notes/a.md", "notes/b/c.markdown", "notes/b/d.txt", "notes/.git/e.md",
+                        "notes/drafts/f.md", "notes/z.md", "notes/skip.md"})
+    spit(path(f), messy);
+  spit(path("notes/.gitignore"), "drafts/\n");
+  spit(path("notes/.quillmdignore"), "skip.md\n");
+  result r = sh("cd " + dir_ + " && $Q fmt -l notes/ notes/skip.md");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "notes/a.md\nnotes/b/c.markdown\nnotes/z.md\nnotes/skip.md\n");
+  EXPECT_EQ(sh("cd " + dir_ + " && $Q fmt -l --ext txt notes/b").out,
+            "notes/b/c.markdown\nnotes/b/d.txt\n");
+  // -w rewrites what the walk finds and nothing else.
+  EXPECT_EQ(sh("cd " + dir_ + " && $Q fmt -w notes").status, 0);
+  EXPECT_EQ(slurp(path("notes/b/c.markdown")), canonical);
+  EXPECT_EQ(slurp(path("notes/drafts/f.md")), messy);
+  EXPECT_EQ(slurp(path("notes/.git/e.md")), messy);
+  EXPECT_EQ(slurp(path("notes/skip.md")), messy);
+  EXPECT_EQ(sh("cd " + dir_ + " && $Q fmt -l notes").status, 0);
+}
+
+// Output comes in the order of the arguments and of the walk whatever the
+// number of jobs, errors among it where they stand.
+TEST_F(FmtCommand, OutputOrderIsASequentialRunsUnderJobs) {
+  fs::create_directories(path("many"));
+  for (int i = 0; i < 60; i++) {
+    std::string note = "Note " + std::to_string(i) + "\n===\n";
+    for (int k = 0; k < (i % 7) * 400; k++) note += "* item " + std::to_string(k) + "\n";
+    spit(path("many/n" + std::to_string(1000 + i) + ".md"), note);
   }
+  std::string args = path("many") + " " + path("missing.md") + " " + path("many/n1003.md");
+  result one = sh("$Q fmt -j 1 " + args);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err, "quillmd: " + path("missing.md") + ": No such file or directory\n" +
+                         "quillmd: " + path("many/n1003.md") + ": given more than once\n");
+  for (const char* jobs : {"-j 2", "-j8", ""}) {
+    result many = sh("$Q fmt " + std::string(jobs) + " " + args + " 2>&1");
+    EXPECT_EQ(many.out, sh("$Q fmt -j 1 " + args + " 2>&1").out) << jobs;
+    EXPECT_EQ(many.status, 1) << jobs;
+  }
+}
+
+// -d prints what diff -u prints between the note and its canonical form,
+// under the names a/PATH and b/PATH.
+TEST_F(FmtCommand, DiffIsDiffU) {
+  const std::string notes[] = {
+      messy,
+      "a\n",
+      "# ok\n\nno final line feed",
+      "para  \nwith break\n\n\n\n* x\n* y\n\n" + std::string(12, 'l') + "\n\n1) one\n",
+  };
+  int n = 0;
+  for (const std::string& note : notes) {
+    std::string name = "d" + std::to_string(n++) + ".md";
+    spit(path(name), note);
+    result r = sh("cd " + dir_ + " && $Q fmt -d " + name);
+    result want = sh("cd " + dir_ + " && $Q fmt < " + name + " > canon && diff -u " + name +
+                     " canon | tail -n +3");
+    if (want.out.empty()) {
+      EXPECT_EQ(r.status, 0) << name;
+      EXPECT_EQ(r.out, "") << name;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, "--- a/" + name + "\n+++ b/" + name + "\n" + want.out) << name;
+  }
+}
+
+// A file that cannot be read is reported in its place; the others are done.
+TEST_F(FmtCommand, UnreadableFilesAndOddNames) {
+  spit(path("a.md"), messy);
+  std::string odd = path("caf\xe9.md");  // not UTF-8
+  spit(odd, messy);
+  spit(path("locked.md"), messy);
+  fs::permissions(path("locked.md"), fs::perms::none);
+  bool root = access(path("locked.md").c_str(), R_OK) == 0;
+  result r = sh("$Q fmt -w " + path("locked.md") + " " + dir_);
   EXPECT_EQ(slurp(path("a.md")), canonical);
+  EXPECT_EQ(slurp(odd), canonical);
+  if (!root) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillmd: " + path("locked.md") + ": Permission denied\n");
+  }
+}
+
+TEST_F(FmtCommand, HelpForEveryCommand) {
+  for (const char* cmd : {"fmt", "parse", "blocks", "inlines", "canon", "dump", "stats"}) {
+    for (const char* flag : {"-h", "--help"}) {
+      result r = sh(std::string("$Q ") + cmd + " " + flag);
+      EXPECT_EQ(r.status, 0) << cmd;
+      EXPECT_TRUE(r.out.starts_with(std::string("usage:\n  quillmd ") + cmd + " ")) << r.out;
+      EXPECT_EQ(r.err, "") << cmd;
+    }
+  }
+  result all = sh("$Q --help");
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("quillmd fmt"), std::string::npos);
+  EXPECT_EQ(all.err, "");
 }
 
 TEST_F(FmtCommand, UsageErrors) {
-  for (const char* args : {"fmt -w --check x", "fmt -w", "fmt -w -", "fmt --nope x"}) {
+  for (const char* args : {"fmt -w --check x", "fmt -d -l x", "fmt -w", "fmt -w -", "fmt --nope x",
+                           "fmt -j 0 x", "fmt -j x y", "fmt -j", "fmt --ext"}) {
     result r = sh(std::string("$Q ") + args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

@@ -44,28 +44,39 @@ static bool readAll(std::FILE* f, std::string& out) {
   return !std::ferror(f);
 }
 
-std::expected<std::string, int> readInput(const std::vector<std::string>& args, const io& s) {
-  std::string text;
-  if (args.size() > 1) return std::unexpected(fail(s, 2, "too many arguments"));
-  if (args.empty()) {
-    if (!readAll(s.in, text))
-      return std::unexpected(
-          fail(s, 1, std::string("read standard input: ") + std::strerror(errno)));
-    return text;
-  }
-  std::FILE* f = std::fopen(args[0].c_str(), "rb");
-  if (!f) return std::unexpected(fail(s, 1, args[0] + ": " + std::strerror(errno)));
+std::expected<std::string, std::string> readFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::unexpected(std::string(std::strerror(errno)));
   // A file's size known up front spares the growing copies of a large note.
   // Asked of the name, not the stream: a folder opens as a stream and seeks
   // to an end far past any memory, then fails to read.
+  std::string text;
   std::error_code ec;
-  uintmax_t size = std::filesystem::file_size(args[0], ec);
+  uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec) text.reserve(static_cast<size_t>(size));
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);
-  if (!ok) return std::unexpected(fail(s, 1, args[0] + ": " + std::strerror(e)));
+  if (!ok) return std::unexpected(std::string(std::strerror(e)));
   return text;
+}
+
+std::expected<std::string, std::string> readStream(std::FILE* f) {
+  std::string text;
+  if (!readAll(f, text)) return std::unexpected(std::string(std::strerror(errno)));
+  return text;
+}
+
+std::expected<std::string, int> readInput(const std::vector<std::string>& args, const io& s) {
+  if (args.size() > 1) return std::unexpected(fail(s, 2, "too many arguments"));
+  if (args.empty()) {
+    auto text = readStream(s.in);
+    if (!text) return std::unexpected(fail(s, 1, "read standard input: " + text.error()));
+    return std::move(*text);
+  }
+  auto text = readFile(args[0]);
+  if (!text) return std::unexpected(fail(s, 1, args[0] + ": " + text.error()));
+  return std::move(*text);
 }
 
 }  // namespace quillmd

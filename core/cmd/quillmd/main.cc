@@ -19,23 +19,32 @@ const quillmd::command commands[] = {
      quillmd::runStats},
     {"parse", "[FILE]", "the block tree with the inline trees attached, as JSON",
      "quillmd parse note.md", quillmd::runParse},
-    {"fmt", "[-w|--check] [FILE...]",
-     "the note in canonical form; -w rewrites files that change, --check names them",
-     "quillmd fmt -w notes/*.md", quillmd::runFmt},
+    {"fmt", "[-w|-l|-d] [-j N] [--ext LIST] [FILE|FOLDER...]",
+     "notes in canonical form; -w rewrites files that change, -l (--check) names them,\n"
+     "      -d (--diff) shows the change as a unified diff. A FOLDER stands for the\n"
+     "      *.md and *.markdown files below it (--ext md,txt adds more), hidden\n"
+     "      folders and what .gitignore and .quillmdignore files name left out.\n"
+     "      Files are formatted on every processor (-j N: on N).",
+     "quillmd fmt -w notes/", quillmd::runFmt},
 };
+
+void describe(std::FILE* f, const quillmd::command& c) {
+  std::fprintf(f, "  quillmd %s %s\n      %s\n      e.g. %s\n", c.name, c.synopsis, c.about,
+               c.example);
+}
 
 int usage(const quillmd::io& s, const char* msg) {
   if (msg) {
     std::fprintf(s.err, "quillmd: %s (quillmd --help lists the commands)\n", msg);
     return 2;
   }
-  std::fprintf(s.err, "usage:\n");
-  for (const auto& c : commands)
-    std::fprintf(s.err, "  quillmd %s %s\n      %s\n      e.g. %s\n", c.name, c.synopsis, c.about,
-                 c.example);
-  std::fprintf(s.err, "Without FILE a command reads standard input (fmt also reads \"-\").\n");
+  std::fprintf(s.out, "usage:\n");
+  for (const auto& c : commands) describe(s.out, c);
+  std::fprintf(s.out, "Without FILE a command reads standard input (fmt also reads \"-\").\n");
   return 0;
 }
+
+bool isHelp(const char* word) { return !std::strcmp(word, "-h") || !std::strcmp(word, "--help"); }
 
 }  // namespace
 
@@ -43,15 +52,24 @@ int main(int argc, char** argv) {
   quillmd::prepareProcess();
   quillmd::io s{stdin, stdout, stderr};
   if (argc < 2) return usage(s, "missing command");
-  if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "-h") ||
-      !std::strcmp(argv[1], "--help"))
-    return usage(s, nullptr);
+  if (!std::strcmp(argv[1], "help") || isHelp(argv[1]))
+    return quillmd::finishOutput(s, usage(s, nullptr));
   if (!std::strcmp(argv[1], "--version")) {
     std::fprintf(s.out, "quillmd %.*s\n", int(quill::version.size()), quill::version.data());
     return quillmd::finishOutput(s, 0);
   }
-  for (const auto& c : commands)
-    if (!std::strcmp(argv[1], c.name))
-      return quillmd::finishOutput(s, c.run(std::vector<std::string>(argv + 2, argv + argc), s));
+  for (const auto& c : commands) {
+    if (std::strcmp(argv[1], c.name)) continue;
+    std::vector<std::string> words(argv + 2, argv + argc);
+    for (const std::string& w : words) {
+      if (w == "--") break;
+      if (isHelp(w.c_str())) {
+        std::fprintf(s.out, "usage:\n");
+        describe(s.out, c);
+        return quillmd::finishOutput(s, 0);
+      }
+    }
+    return quillmd::finishOutput(s, c.run(words, s));
+  }
   return usage(s, (std::string("unknown command ") + argv[1]).c_str());
 }

@@ -39,6 +39,11 @@ struct command {
 // exit status.
 std::expected<std::string, int> readInput(const std::vector<std::string>& args, const io& s);
 
+// The bytes of a file, or of a stream to its end; the error says why not
+// (strerror-style text).
+std::expected<std::string, std::string> readFile(const std::string& path);
+std::expected<std::string, std::string> readStream(std::FILE* f);
+
 // Prints "quillmd: msg" on err; returns status.
 int fail(const io& s, int status, const std::string& msg);
 
@@ -67,9 +72,12 @@ int runStats(const std::vector<std::string>& args, const io& s);
 // and table cells attached.
 int runParse(const std::vector<std::string>& args, const io& s);
 
-// fmt [-w | --check] [FILE...]: the canonical form of each note (Format), on
-// standard output, written back in place (-w, only files that change), or
-// only named when not canonical (--check, status 1).
+// fmt [-w | -l | -d] [-j N] [--ext LIST] [FILE | FOLDER...]: the canonical
+// form of each note (Format), on standard output, written back in place
+// (-w, only files that change), only named when not canonical (-l, status
+// 1), or as a unified diff (-d, status 1). Folders are walked for notes;
+// files are formatted on every processor, output in the order of a
+// sequential run.
 int runFmt(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
