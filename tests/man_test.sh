@@ -10,7 +10,7 @@ failed=0
 
 # forms PROGRAM: the command forms of PROGRAM's usage text, one a line.
 forms() {
-  "$1" help 2>&1 >/dev/null |
+  "$1" help 2>&1 |                  # on whichever stream the program prints it
     sed -n 's/^  \([^ ]\)/\1/p' |  # lines indented by two list the commands
     sed 's/  *(.*)$//' |             # without their remarks
     sed 's/^quillmd //' |

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,9 +35,11 @@ void askHugePages() {}
 
 }  // namespace
 
-void prepareProcess() {
-  std::signal(SIGPIPE, SIG_DFL);
-  askHugePages();
+void prepareProcess() { std::signal(SIGPIPE, SIG_DFL); }
+
+void prepareHeapFor(size_t bytes) {
+  static std::once_flag once;
+  if (bytes >= (1u << 20)) std::call_once(once, askHugePages);
 }
 
 }  // namespace quillmd

@@ -2,34 +2,23 @@
 // Tags and autolinks go through four anchored patterns; comments, processing
 // instructions, CDATA sections and declarations are found by searching for
 // their end, at most once per parse for each sort that never ends.
-#include <re2/re2.h>
-
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/pattern.h"
 
 namespace quill::markdown {
 
-// The patterns work on bytes: invalid UTF-8 must not stop a match.
-static RE2::Options byteOptions() {
-  RE2::Options o;
-  o.set_encoding(RE2::Options::EncodingLatin1);
-  return o;
-}
-
-static const RE2 uriAutolink(R"re(^<[A-Za-z][A-Za-z0-9.+-]{1,31}:[^\x00-\x20<>]*>)re",
-                             byteOptions());
-static const RE2 emailAutolink(
-    R"re(^<[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*>)re",
-    byteOptions());
-static const RE2 openTag(
-    R"re(^<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>)re",
-    byteOptions());
-static const RE2 closingTag(R"re(^</[A-Za-z][A-Za-z0-9-]*\s*>)re", byteOptions());
+constinit const bytePattern uriAutolink(R"re(^<[A-Za-z][A-Za-z0-9.+-]{1,31}:[^\x00-\x20<>]*>)re");
+constinit const bytePattern emailAutolink(
+    R"re(^<[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*>)re");
+constinit const bytePattern openTag(
+    R"re(^<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>)re");
+constinit const bytePattern closingTag(R"re(^</[A-Za-z][A-Za-z0-9-]*\s*>)re");
 
 // Length of the match of re at the start of s; 0 when it does not match.
-static size_t matchLength(const RE2& re, std::string_view s) {
+static size_t matchLength(const bytePattern& re, std::string_view s) {
   re2::StringPiece m;
-  if (!re.Match(s, 0, s.size(), RE2::ANCHOR_START, &m, 1)) return 0;
+  if (!re.get().Match(s, 0, s.size(), RE2::ANCHOR_START, &m, 1)) return 0;
   return m.size();
 }
 

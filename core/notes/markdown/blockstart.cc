@@ -1,43 +1,30 @@
 #include "core/notes/markdown/internal/blockstart.h"
 
-#include <re2/re2.h>
-
 #include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/pattern.h"
 
 namespace quill::markdown {
 
 namespace {
 
-// HTML block start and end patterns, types 1 to 7 (index 0 unused), compiled
-// once at start. Latin-1 so that every byte is one character: the input is
-// bytes, not necessarily UTF-8, and case folding stays ASCII.
-struct htmlPatterns {
-  RE2::Options opts;
-  std::unique_ptr<RE2> start[8];
-  std::unique_ptr<RE2> end[6];
-
-  htmlPatterns() {
-    opts.set_encoding(RE2::Options::EncodingLatin1);
-    opts.set_log_errors(false);
-    const char* starts[8] = {
-        nullptr,
-        R"((?i)^<(?:script|pre|textarea|style)(?:\s|>|$))",
-        R"(^<!--)",
-        R"(^<\?)",
-        R"(^<![A-Za-z])",
-        R"(^<!\[CDATA\[)",
-        R"((?i)^</?(?:address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer|form|frame|frameset|h1|h2|h3|h4|h5|h6|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul)(?:\s|/?>|$))",
-        R"(^(?:<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>|</[A-Za-z][A-Za-z0-9-]*\s*>)\s*$)",
-    };
-    const char* ends[6] = {
-        nullptr, R"((?i)</(?:script|pre|style|textarea)>)", R"(-->)", R"(\?>)", R"(>)", R"(\]\]>)",
-    };
-    for (int t = 1; t <= 7; t++) start[t] = std::make_unique<RE2>(starts[t], opts);
-    for (int t = 1; t <= 5; t++) end[t] = std::make_unique<RE2>(ends[t], opts);
-  }
+// HTML block start and end patterns, types 1 to 7 (index 0 unused).
+constinit const bytePattern htmlStarts[8] = {
+    bytePattern(""),
+    bytePattern(R"((?i)^<(?:script|pre|textarea|style)(?:\s|>|$))"),
+    bytePattern(R"(^<!--)"),
+    bytePattern(R"(^<\?)"),
+    bytePattern(R"(^<![A-Za-z])"),
+    bytePattern(R"(^<!\[CDATA\[)"),
+    bytePattern(
+        R"((?i)^</?(?:address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer|form|frame|frameset|h1|h2|h3|h4|h5|h6|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul)(?:\s|/?>|$))"),
+    bytePattern(
+        R"(^(?:<[A-Za-z][A-Za-z0-9-]*(?:\s+[a-zA-Z_:][a-zA-Z0-9:._-]*(?:\s*=\s*(?:[^"'=<>`\x00-\x20]+|'[^']*'|"[^"]*"))?)*\s*/?>|</[A-Za-z][A-Za-z0-9-]*\s*>)\s*$)"),
 };
-
-const htmlPatterns patterns;
+constinit const bytePattern htmlEnds[6] = {
+    bytePattern(""),       bytePattern(R"((?i)</(?:script|pre|style|textarea)>)"),
+    bytePattern(R"(-->)"), bytePattern(R"(\?>)"),
+    bytePattern(R"(>)"),   bytePattern(R"(\]\]>)"),
+};
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -71,7 +58,7 @@ bool htmlBlockEnds(int64_t htmlType, std::string_view text) {
   if (htmlType < 1 || htmlType > 5) return false;
   // Every end pattern ends with ">".
   if (text.find('>') == std::string_view::npos) return false;
-  return RE2::PartialMatch(text, *patterns.end[htmlType]);
+  return RE2::PartialMatch(text, htmlEnds[htmlType].get());
 }
 
 node* parentFor(node* n, nodeKind kind) {
@@ -140,7 +127,7 @@ startResult startHTML(parser& p, node* container) {
   char second = rest.size() > 1 ? rest[1] : '\0';
   for (int type = 1; type <= 7; type++) {
     if (!mayStartHTML(type, second)) continue;
-    if (!RE2::PartialMatch(rest, *patterns.start[type])) continue;
+    if (!RE2::PartialMatch(rest, htmlStarts[type].get())) continue;
     if (type == 7 && !p.nonInterrupting(container)) return startNone;
     p.closeUnmatchedBlocks();
     node* html = p.addChild(kindHTMLBlock);
