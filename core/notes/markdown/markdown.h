@@ -383,21 +383,38 @@ void Walk(const node& b, Visit&& visit) {
 // - Tables get one space inside each pipe and every column padded to its
 //   widest cell in display width (East Asian wide characters count two);
 //   delimiter cells are "---", ":--", "--:" or ":-:" stretched to the width.
+//   A table that would be wider than 120 columns so is written compact
+//   instead, one space inside each pipe and no padding, so that one long
+//   cell does not widen every row:
+//     | a | b |\n| --- | --: |\n| [a long link](https://...) | 1 |
 // - Paragraph, heading and cell text goes through canonInline (cells in cell
 //   mode).
 // - HTML blocks, footnote definitions, math, colon fences and link reference
 //   definitions are written as the parser stored them: byte for byte, only
 //   their container prefixes renewed.
 // - One blank line between blocks, no blank line at the start, exactly one
-//   line end at the end (the empty note stays empty). Line ends are LF, or CR
+//   line end at the end (the empty note stays empty). Link reference
+//   definitions typed on adjacent lines stay on adjacent lines, and so do
+//   footnote definitions: "[a]: /x\n[b]: /y\n" is written as it is.
+// - Front matter (FrontMatter) is kept byte for byte, followed by one blank
+//   line and the rest of the note formatted as a note of its own:
+//     "---\ntitle: x\n---\nTitle\n===\n"  ->  "---\ntitle: x\n---\n\n# Title\n"
+//   A note without front matter whose first block is a thematic break and
+//   that holds a later line "---" or "..." would come back reading as front
+//   matter; that first break is written "***". Line ends are LF, or CR
 //   LF when the note's first line ends in CR LF (or when a line's own text
 //   ends in CR, which a reading keeps only before CR LF).
 //
-// The whole output is parsed again and compared with the note (sameMeaning).
-// A top-level block whose canonical form does not come back the same keeps
-// its source lines; if that does not settle it after a few rounds, or if
-// formatting the result would change it again, the note comes back as it was
-// typed. So Format never changes what a note means,
+// The result is proven block by block: the runs of top-level blocks whose
+// canonical form differs from what was typed are parsed again (each run
+// widened to boundaries that no block can cross: a blank line, and no list
+// before it) and compared with the note (sameMeaning), and each must be its
+// own canonical form; so a long note that needs one change costs about what
+// one that needs none costs. Where that proof fails, passes over the whole
+// note decide: a top-level block whose canonical form does not come back the
+// same keeps its source lines; if that does not settle it after a few
+// rounds, or if formatting the result would change it again, the note comes
+// back as it was typed. So Format never changes what a note means,
 // Format(Format(x)) == Format(x) for every x, and a canonical note comes back
 // byte for byte.
 //
