@@ -1,12 +1,15 @@
 // The note formatter on arbitrary bytes. The canonical text must parse to a
 // tree that means the same as the input's, by sameMeaning and by the tree
 // dump without presentation (dumpMeaning), which is written apart from it;
-// and formatting it again must change nothing. Front matter stays as typed.
+// and formatting it again must change nothing. Front matter stays as typed,
+// and the proof block by block agrees with the whole-note passes.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/notes/markdown/internal/format.h"
 #include "core/notes/markdown/markdown.h"
 #include "core/notes/markdown/treedump_test.h"
 #include "fuzz/check.h"
@@ -26,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::string da = dumpMeaning(*a.root), db = dumpMeaning(*b.root); da != db)
     fuzz::broken("formatting changed the meaning (tree dump)", da + "\n" + db);
   if (Format(out) != out) fuzz::broken("formatting is not stable", out);
+  // Where the proof block by block holds, it must give what passes over the
+  // whole note give: a run of blocks proven apart from its neighbours must
+  // read the same inside the whole note.
+  if (in.find('\r') == std::string::npos && meta.empty())
+    if (std::optional<std::string> proven = formatProvenByBlocks(in))
+      if (*proven != formatByWholePasses(in))
+        fuzz::broken("the proof block by block differs from the whole-note passes", *proven);
   return 0;
 }

@@ -93,7 +93,7 @@ void inOrder(size_t n, unsigned jobs, const std::function<fileResult(size_t)>& w
     }
   };
   std::vector<std::jthread> pool;
-  for (unsigned j = 0; j < jobs; j++) pool.emplace_back(worker);
+  for (size_t j = 0; j < std::min<size_t>(jobs, n); j++) pool.emplace_back(worker);
   for (size_t i = 0; i < n; i++) {
     fileResult r;
     {
