@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/cli/commands.h"
+#include "core/cli/options.h"
 #include "core/cli/resolve.h"
 #include "core/text/text.h"
 
@@ -44,16 +45,17 @@ bool blank(std::string_view s) {
 int clip(app& a, words args) {
   if (args.empty() || args[0] != "send") return a.usage("clip: expected 'send'");
 
+  static constexpr option options[] = {{"--to", true}, {"--text", true}};
   std::string to;
   std::optional<std::string> given;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    const std::string& opt = args[i];
-    if (opt != "--to" && opt != "--text") return a.usage("clip send: unexpected " + opt);
-    if (i + 1 == args.size()) return a.usage(opt + " needs a value");
-    if (opt == "--to")
-      to = args[i + 1];
+  optionScanner scan(args.subspan(1), options);
+  while (auto w = scan.next()) {
+    if (!w->opt) return a.usage("clip send: unexpected " + w->word);
+    if (!w->value) return a.usage(w->word + " needs a value");
+    if (w->opt->name == "--to")
+      to = std::move(*w->value);
     else
-      given = args[i + 1];
+      given = std::move(*w->value);
   }
 
   std::string body;

@@ -7,6 +7,7 @@
 #include "core/cli/commands.h"
 #include "core/cli/human.h"
 #include "core/cli/interrupt.h"
+#include "core/cli/options.h"
 #include "core/cli/records.h"
 #include "core/cli/resolve.h"
 #include "core/text/text.h"
@@ -163,17 +164,21 @@ std::expected<std::filesystem::path, plainError> absolutePath(const std::string&
 }
 
 int fileSend(app& a, std::span<const std::string> args) {
+  // Options may stand anywhere among the paths, and every other word is a
+  // path, even one that begins with hyphens.
+  static constexpr option options[] = {{"--to", true}, {"--wait", false}};
   std::string to;
   bool wait = false;
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i < args.size(); i++) {
-    if (args[i] == "--to") {
-      if (i + 1 == args.size()) return a.usage("--to needs a value");
-      to = args[++i];
-    } else if (args[i] == "--wait") {
+  optionScanner scan(args, options);
+  while (auto w = scan.next()) {
+    if (!w->opt) {
+      paths.push_back(std::move(w->word));
+    } else if (w->opt->name == "--wait") {
       wait = true;
     } else {
-      paths.push_back(args[i]);
+      if (!w->value) return a.usage("--to needs a value");
+      to = std::move(*w->value);
     }
   }
   if (paths.empty()) return a.usage("file send needs at least one path");

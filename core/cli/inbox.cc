@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/cli/commands.h"
+#include "core/cli/options.h"
 #include "core/cli/records.h"
 #include "core/text/text.h"
 
@@ -46,11 +47,13 @@ int inbox(app& a, words args) {
   }
   if (!args.empty() && args[0] != "list") return a.usage("inbox: unknown subcommand " + args[0]);
 
+  static constexpr option options[] = {{"--limit", true}};
   std::int64_t limit = 20;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    if (args[i] != "--limit" || i + 1 == args.size())
-      return a.usage("inbox list: unexpected " + args[i]);
-    if (!parseLimit(args[i + 1], limit) || limit < 1)
+  // The words after "list" (none for a bare `inbox`).
+  optionScanner scan(args.subspan(args.empty() ? 0 : 1), options);
+  while (auto w = scan.next()) {
+    if (!w->opt || !w->value) return a.usage("inbox list: unexpected " + w->word);
+    if (!parseLimit(*w->value, limit) || limit < 1)
       return a.usage("--limit must be a positive number");
   }
 
