@@ -45,14 +45,10 @@ int raw(app& a, words args) {
     if (!parsed) return a.usage("the parameters are not valid JSON");
     params = std::move(*parsed);
   }
-  auto result = a.call(args[0], params);
-  if (!result) return a.fail(result.error());
   // --json output is the service's bytes, however large.
-  if (a.json)
-    a.out(*result);
-  else
-    a.out(shown(*result));
-  a.out("\n");
+  auto answer = a.ask(args[0], params);
+  if (!answer) return answer.error();
+  a.out(shown(*answer) + "\n");
   return 0;
 }
 

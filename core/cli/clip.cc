@@ -72,23 +72,17 @@ int clip(app& a, words args) {
   json::Object params{{"text", body}};
   if (!to.empty()) {
     auto id = resolvePeer(a, to);
-    if (!id) return a.fail(id.error());
+    if (!id) return id.error();
     params["to"] = json::Array{*id};
   }
-  auto raw = a.call("clip.send", params);
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
-
   struct receiver {
     std::string name;
   };
   std::vector<receiver> sent;
-  (void)json::decode(*raw,
-                     {{"sent", json::list(sent,
-                                          [](receiver& r) {
-                                            return json::Fields{{"name", &r.name}};
-                                          })}},
-                     json::Mode::Lenient);
+  auto answer = a.ask("clip.send", params, {{"sent", json::list(sent, [](receiver& r) {
+                                               return json::Fields{{"name", &r.name}};
+                                             })}});
+  if (!answer) return answer.error();
   std::vector<std::string> names;
   for (const receiver& r : sent) names.push_back(r.name);
   a.out("sent to " + text::safe(text::join(names, ", ")) + "\n");

@@ -184,7 +184,7 @@ int fileSend(app& a, std::span<const std::string> args) {
   if (paths.empty()) return a.usage("file send needs at least one path");
 
   auto id = resolvePeer(a, to);
-  if (!id) return a.fail(id.error());
+  if (!id) return id.error();
 
   std::vector<std::string> offered;
   for (const std::string& typed : paths) {
@@ -196,10 +196,10 @@ int fileSend(app& a, std::span<const std::string> args) {
       a.err("quillctl: " + typed + " is not a readable file\n");
       return 2;
     }
-    auto raw = a.call("file.offer", json::Object{{"path", toUTF8(*abs)}, {"to", *id}});
-    if (!raw) return a.fail(raw.error());
     std::string transferID;
-    (void)json::decode(*raw, {{"transfer_id", &transferID}}, json::Mode::Lenient);
+    auto raw = a.request("file.offer", json::Object{{"path", toUTF8(*abs)}, {"to", *id}},
+                         {{"transfer_id", &transferID}});
+    if (!raw) return raw.error();
     // Without an id the offer cannot be waited for, accepted or cancelled:
     // the service broke its side of the contract.
     if (transferID.empty()) return a.fail(unreadableReply());

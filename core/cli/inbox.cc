@@ -31,11 +31,9 @@ bool parseLimit(std::string_view s, std::int64_t& v) {
 int inbox(app& a, words args) {
   if (!args.empty() && args[0] == "show") {
     if (args.size() != 2) return a.usage("inbox show EVENT_ID");
-    auto raw = a.call("inbox.get", json::Object{{"event_id", args[1]}});
-    if (!raw) return a.fail(raw.error());
-    if (a.emit(*raw)) return 0;
     inboxItem it;
-    (void)json::decode(*raw, inboxFields(it), json::Mode::Lenient);
+    auto answer = a.ask("inbox.get", json::Object{{"event_id", args[1]}}, inboxFields(it));
+    if (!answer) return answer.error();
     if (it.Sensitive) {
       a.err("this item looks sensitive; its text is only shown in the Quillmere window\n");
       return 0;
@@ -57,11 +55,10 @@ int inbox(app& a, words args) {
       return a.usage("--limit must be a positive number");
   }
 
-  auto raw = a.call("inbox.list", json::Object{{"limit", limit}});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
   std::vector<inboxItem> items;
-  (void)json::decode(*raw, {{"items", json::list(items, inboxFields)}}, json::Mode::Lenient);
+  auto answer = a.ask("inbox.list", json::Object{{"limit", limit}},
+                      {{"items", json::list(items, inboxFields)}});
+  if (!answer) return answer.error();
   if (items.empty()) {
     a.out("inbox is empty\n");
     return 0;

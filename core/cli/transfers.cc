@@ -9,11 +9,10 @@ namespace cli {
 namespace {
 
 int transfers(app& a, words) {
-  auto raw = a.call("transfers.list", json::Object{{"limit", 50}});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
   std::vector<transferInfo> list;
-  (void)json::decode(*raw, {{"transfers", json::list(list, transferFields)}}, json::Mode::Lenient);
+  auto answer = a.ask("transfers.list", json::Object{{"limit", 50}},
+                      {{"transfers", json::list(list, transferFields)}});
+  if (!answer) return answer.error();
   if (list.empty()) {
     a.out("no transfers\n");
     return 0;
