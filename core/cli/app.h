@@ -45,6 +45,8 @@
 
 namespace cli {
 
+class progressLine;
+
 // A failure with a control-channel code and the exit status it yields.
 struct callError {
   std::string Code;  // "NOT_PAIRED", ..., or the front end's own "NO_SERVER",
@@ -102,6 +104,10 @@ struct app {
   // what was written before stays whole, and Run reports the failure when
   // the command returns.
   std::optional<writeError> outFailed;
+  // The progress line drawn on standard error while `file send --wait`
+  // waits (progress.h), or none. err() erases it before it writes, so that
+  // no message runs into it.
+  progressLine* progress = nullptr;
 
   // Sends one request and reads its reply. Dials on first use; later calls
   // reuse the connection. On success returns the reply's raw `result` text

@@ -1,6 +1,7 @@
 // What every handler shares: the request path (request, ask, simple), the
 // reporters (fail, emit) and the two streams they write to.
 #include "core/cli/app.h"
+#include "core/cli/progress.h"
 #include "core/text/text.h"
 
 namespace cli {
@@ -11,7 +12,10 @@ void app::out(std::string_view s) {
   if (!written) outFailed = written.error();
 }
 
-void app::err(std::string_view s) { (void)env.Stderr->write(s); }
+void app::err(std::string_view s) {
+  if (progress) progress->erase();
+  (void)env.Stderr->write(s);
+}
 
 int app::fail(const callError& e) {
   if (json) {
