@@ -1,9 +1,8 @@
 // The command-line front end of quillctl: the environment a run gets (Env),
 // the per-run state every handler works on (app), the control-channel client
 // (app::call), the error model (callError, exitFor, app::fail), the request
-// path and reporters the handlers share (request, ask, emit, simple, usage)
-// and the shape of a command
-// (command; the table itself is in commands.h).
+// path and reporters the handlers share (request, ask, emit, simple, usage).
+// The commands themselves are listed in commands.h.
 //
 // A handler gets the per-run state and the words after its command word, and
 // returns the process exit status. It talks to the service only through
@@ -165,18 +164,8 @@ struct app {
   void err(std::string_view s);
 };
 
+// The words a handler gets: those after its command word.
 using words = std::span<const std::string>;
-
-// One command of the command line, defined in the file named after its word
-// (status.cc, file.cc, ...) and listed in commands.h: the word that selects
-// it (matched exactly, letter case included), its lines of the usage text
-// (each ending in a line feed; none for the help words) and its handler,
-// which gets the words after the command word.
-struct command {
-  std::string_view word;
-  std::string_view synopsis;
-  int (*run)(app& a, words args);
-};
 
 // The version the front end reports: the project's own.
 inline constexpr std::string_view coreVersion = quill::version;

@@ -54,7 +54,7 @@ int raw(app& a, words args) {
 
 }  // namespace
 
-const command callCommand{
+extern const command callCommand{
     "call", "  call METHOD [JSON]                      (any method the control channel allows)\n",
     raw};
 

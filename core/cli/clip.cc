@@ -91,7 +91,7 @@ int clip(app& a, words args) {
 
 }  // namespace
 
-const command clipCommand{
+extern const command clipCommand{
     "clip", "  clip send [--to PEER] [--text TEXT]     (reads stdin when --text is absent)\n",
     clip};
 

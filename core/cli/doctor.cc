@@ -57,6 +57,6 @@ int doctor(app& a, words) {
 
 }  // namespace
 
-const command doctorCommand{"doctor", "  doctor\n", doctor};
+extern const command doctorCommand{"doctor", "  doctor\n", doctor};
 
 }  // namespace cli

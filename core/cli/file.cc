@@ -104,9 +104,9 @@ int file(app& a, words args) {
 
 }  // namespace
 
-const command fileCommand{"file",
-                          "  file send [--to PEER] [--wait] PATH...\n"
-                          "  file accept ID | file reject ID | file cancel ID\n",
-                          file};
+extern const command fileCommand{"file",
+                                 "  file send [--to PEER] [--wait] PATH...\n"
+                                 "  file accept ID | file reject ID | file cancel ID\n",
+                                 file};
 
 }  // namespace cli

@@ -73,6 +73,6 @@ int inbox(app& a, words args) {
 
 }  // namespace
 
-const command inboxCommand{"inbox", "  inbox list [--limit N] | inbox show ID\n", inbox};
+extern const command inboxCommand{"inbox", "  inbox list [--limit N] | inbox show ID\n", inbox};
 
 }  // namespace cli

@@ -25,6 +25,6 @@ int peers(app& a, words args) {
 
 }  // namespace
 
-const command peersCommand{"peers", "  peers [list]\n", peers};
+extern const command peersCommand{"peers", "  peers [list]\n", peers};
 
 }  // namespace cli

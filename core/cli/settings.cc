@@ -28,6 +28,6 @@ int settings(app& a, words args) {
 
 }  // namespace
 
-const command settingsCommand{"settings", "  settings get [KEY]\n", settings};
+extern const command settingsCommand{"settings", "  settings get [KEY]\n", settings};
 
 }  // namespace cli

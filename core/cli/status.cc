@@ -43,6 +43,6 @@ int status(app& a, words) {
 
 }  // namespace
 
-const command statusCommand{"status", "  status\n", status};
+extern const command statusCommand{"status", "  status\n", status};
 
 }  // namespace cli

@@ -27,6 +27,6 @@ int transfers(app& a, words) {
 
 }  // namespace
 
-const command transfersCommand{"transfers", "  transfers [list]\n", transfers};
+extern const command transfersCommand{"transfers", "  transfers [list]\n", transfers};
 
 }  // namespace cli
