@@ -37,7 +37,7 @@ std::string shown(std::string_view result) {
   return out;
 }
 
-int raw(app& a, words args) {
+int callMethod(app& a, words args) {
   if (args.empty() || args.size() > 2) return a.usage("call METHOD [JSON]");
   json::Value params = json::Object{};
   if (args.size() == 2) {
@@ -56,6 +56,6 @@ int raw(app& a, words args) {
 
 extern const command callCommand{
     "call", "  call METHOD [JSON]                      (any method the control channel allows)\n",
-    raw};
+    callMethod};
 
 }  // namespace cli

@@ -1,6 +1,6 @@
 #include "core/cli/progress.h"
 
-#include "core/cli/human.h"
+#include "core/cli/bytesize.h"
 #include "core/text/text.h"
 
 namespace cli {
@@ -35,7 +35,7 @@ void progressLine::draw(const std::vector<const transferInfo*>& running) {
   std::string line;
   for (const transferInfo* t : running) {
     if (!line.empty()) line += "  ";
-    line += text::safe(t->Name) + " " + human(t->Offset) + "/" + human(t->Size) + " " +
+    line += text::safe(t->Name) + " " + byteSize(t->Offset) + "/" + byteSize(t->Size) + " " +
             std::to_string(percent(*t)) + "%";
   }
   line = firstChars(line, static_cast<std::size_t>(columns_ - 1));

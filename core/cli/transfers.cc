@@ -1,6 +1,6 @@
 // The `transfers` command: the service's most recent transfers, one a line.
+#include "core/cli/bytesize.h"
 #include "core/cli/commands.h"
-#include "core/cli/human.h"
 #include "core/cli/records.h"
 #include "core/text/text.h"
 
@@ -20,8 +20,9 @@ int transfers(app& a, words) {
   for (const transferInfo& t : list)
     a.out(text::safe(t.ID) + (t.Direction == "in" ? " <- " : " -> ") +
           text::padRight(text::safe(t.PeerName), 12) + " " +
-          text::padRight(text::safe(t.State), 12) + " " + human(t.Offset) + "/" + human(t.Size) +
-          " " + text::safe(t.Name) + (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
+          text::padRight(text::safe(t.State), 12) + " " + byteSize(t.Offset) + "/" +
+          byteSize(t.Size) + " " + text::safe(t.Name) +
+          (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
   return 0;
 }
 
