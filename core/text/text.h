@@ -1,4 +1,5 @@
-// Small Unicode and UTF-8 helpers shared by the command-line front end:
+// Small Unicode and UTF-8 helpers shared by the command-line front end (and,
+// for the White_Space set, the notes Markdown parser):
 // decoding UTF-8 one character at a time, counting characters for field
 // widths, the quoted form of a text for messages, the safe form of text that
 // the service or another device chose (no control character, nothing that
