@@ -154,12 +154,14 @@ struct app {
   // fail's status.
   int simple(std::string_view method, const json::Object& params, std::string_view okText);
 
-  // Writes "quillctl: MSG" (when msg is not empty) and the usage text on
-  // standard error. Returns 2 with a message, 0 without.
+  // Writes "quillctl: MSG" (when msg is not empty) and the usage text, made
+  // from the command table (help.cc), on standard error. Returns 2 with a
+  // message, 0 without.
   int usage(std::string_view msg);
 
   // Write to standard output (a failure is kept in outFailed) and standard
-  // error (a failure there has nowhere to be reported).
+  // error (a failure there has nowhere to be reported; a progress line shown
+  // there is erased first).
   void out(std::string_view s);
   void err(std::string_view s);
 };
