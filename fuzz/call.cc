@@ -6,8 +6,9 @@
 // "quillctl: " lines, and in --json mode print only JSON lines on standard
 // output, a failure as the failure object. In text mode nothing it prints
 // holds a control character but the line feed (and, in the clipboard text
-// that `inbox show` prints whole, the tab and CR LF), nor a byte that is
-// not UTF-8: the service's texts cannot reach the terminal as commands.
+// that `inbox show` prints whole, the tab and CR LF), a bidirectional
+// control, a line or paragraph separator, nor a byte that is not UTF-8: the
+// service's texts cannot reach the terminal as commands or reorder it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -98,6 +99,10 @@ void checkSafe(std::string_view s, bool block) {
     bool kept =
         r.cp == '\n' || (block && (r.cp == '\t' || (r.cp == '\r' && s.substr(i, 2) == "\r\n")));
     fuzz::check(!control || kept, "a control character in text mode");
+    bool reorders = r.cp == 0x061C || r.cp == 0x200E || r.cp == 0x200F ||
+                    (r.cp >= 0x202A && r.cp <= 0x202E) || (r.cp >= 0x2066 && r.cp <= 0x2069);
+    fuzz::check(!reorders, "a bidirectional control in text mode");
+    fuzz::check(r.cp != 0x2028 && r.cp != 0x2029, "a line or paragraph separator in text mode");
     i += r.len;
   }
 }

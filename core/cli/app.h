@@ -1,20 +1,25 @@
 // The command-line front end of quillctl: the environment a run gets (Env),
 // the per-run state every handler works on (app), the control-channel client
-// (app::call), the error model (callError, exitFor, app::fail), the reporters
-// the handlers share (emit, simple, usage) and the shape of a command
-// (command; the table itself is in commands.h).
+// (app::call), the error model (callError, exitFor, app::fail), the request
+// path and reporters the handlers share (request, ask, emit, simple, usage).
+// The commands themselves are listed in commands.h.
 //
 // A handler gets the per-run state and the words after its command word, and
 // returns the process exit status. It talks to the service only through
-// call(), and hands every error it does not handle itself to fail(),
-// returning fail's status:
+// ask() (or request(), when its answer is not printed as it comes), which
+// calls, reports a failure, prints the --json line and decodes the result,
+// so that a handler reads as what it asks and what it prints:
 //
 //   int transfers(app& a, words) {
-//     auto raw = a.call("transfers.list", json::Object{{"limit", 50}});
-//     if (!raw) return a.fail(raw.error());
-//     if (a.emit(*raw)) return 0;
-//     ...decode *raw with json::decode(..., json::Mode::Lenient) and print...
+//     std::vector<transferInfo> list;
+//     auto answer = a.ask("transfers.list", json::Object{{"limit", 50}},
+//                         {{"transfers", json::list(list, transferFields)}});
+//     if (!answer) return answer.error();
+//     ...print list...
 //   }
+//
+// It hands every other error it does not handle itself to fail(), returning
+// fail's status.
 //
 // Output goes through env.Stdout / env.Stderr (out() and err() below), never
 // to the process's streams directly, so tests run whole commands in-process.
@@ -38,6 +43,8 @@
 #include "quillmere/version.h"
 
 namespace cli {
+
+class progressLine;
 
 // A failure with a control-channel code and the exit status it yields.
 struct callError {
@@ -96,6 +103,10 @@ struct app {
   // what was written before stays whole, and Run reports the failure when
   // the command returns.
   std::optional<writeError> outFailed;
+  // The progress line drawn on standard error while `file send --wait`
+  // waits (progress.h), or none. err() erases it before it writes, so that
+  // no message runs into it.
+  progressLine* progress = nullptr;
 
   // Sends one request and reads its reply. Dials on first use; later calls
   // reuse the connection. On success returns the reply's raw `result` text
@@ -117,32 +128,46 @@ struct app {
   // true; otherwise writes nothing and returns false.
   bool emit(std::string_view raw);
 
-  // call(method, params), then the raw result in JSON mode or the line okText.
-  // Returns 0, or fail's status.
+  // One request of a handler and what every handler does first with its
+  // answer: call(); a failure goes to fail(); the result is decoded into
+  // `fields` by the lenient rule (a missing member, or one of the wrong
+  // type, leaves its field empty; nothing is reported). Returns the raw
+  // result, or fail's status as the error.
+  std::expected<std::string_view, int> request(std::string_view method, const json::Value& params,
+                                               const json::Fields& fields = {});
+
+  // request() for a handler that prints the answer: in JSON mode the raw
+  // result line is printed (emit) instead of decoded, and the handler is
+  // done. Returns the raw result, with `fields` filled, for the handler to
+  // print for people; or the status it ends with as the error: fail's, or 0
+  // once the JSON line is out.
+  //
+  //   std::vector<transferInfo> list;
+  //   auto answer = a.ask("transfers.list", json::Object{{"limit", 50}},
+  //                       {{"transfers", json::list(list, transferFields)}});
+  //   if (!answer) return answer.error();
+  //   ...print list...
+  std::expected<std::string_view, int> ask(std::string_view method, const json::Value& params,
+                                           const json::Fields& fields = {});
+
+  // ask(method, params), then the line okText for people. Returns 0, or
+  // fail's status.
   int simple(std::string_view method, const json::Object& params, std::string_view okText);
 
-  // Writes "quillctl: MSG" (when msg is not empty) and the usage text on
-  // standard error. Returns 2 with a message, 0 without.
+  // Writes "quillctl: MSG" (when msg is not empty) and the usage text, made
+  // from the command table (help.cc), on standard error. Returns 2 with a
+  // message, 0 without.
   int usage(std::string_view msg);
 
   // Write to standard output (a failure is kept in outFailed) and standard
-  // error (a failure there has nowhere to be reported).
+  // error (a failure there has nowhere to be reported; a progress line shown
+  // there is erased first).
   void out(std::string_view s);
   void err(std::string_view s);
 };
 
+// The words a handler gets: those after its command word.
 using words = std::span<const std::string>;
-
-// One command of the command line, defined in the file named after its word
-// (status.cc, file.cc, ...) and listed in commands.h: the word that selects
-// it (matched exactly, letter case included), its lines of the usage text
-// (each ending in a line feed; none for the help words) and its handler,
-// which gets the words after the command word.
-struct command {
-  std::string_view word;
-  std::string_view synopsis;
-  int (*run)(app& a, words args);
-};
 
 // The version the front end reports: the project's own.
 inline constexpr std::string_view coreVersion = quill::version;

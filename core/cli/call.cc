@@ -9,10 +9,12 @@ namespace cli {
 namespace {
 
 // The result as the service sent it. In text mode it goes to a person's
-// terminal, so it is shown as the same JSON value without control
-// characters: raw C0 characters can only be white space between tokens and
-// become blanks; DEL and C1 can only stand inside strings and take their \u
-// escapes; a byte that is not UTF-8 becomes U+FFFD, as the JSON writer has it.
+// terminal, so it is shown as the same JSON value without the characters
+// that could rewrite the screen (text::rewritesScreen): raw C0 characters can
+// only be white space between tokens and become blanks; the others (DEL, C1,
+// the bidirectional controls, the line and paragraph separators) can only
+// stand inside strings and take their \u escapes; a byte that is not UTF-8
+// becomes U+FFFD, as the JSON writer has it.
 std::string shown(std::string_view result) {
   std::string out;
   out.reserve(result.size());
@@ -22,8 +24,9 @@ std::string shown(std::string_view result) {
       out += "\uFFFD";
     } else if (r.cp < 0x20) {
       out += ' ';
-    } else if (r.cp >= 0x7F && r.cp < 0xA0) {
-      char buf[8];
+    } else if (text::rewritesScreen(r.cp)) {
+      // Every such character lies below U+10000: one \u escape each.
+      char buf[16];
       std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(r.cp));
       out += buf;
     } else {
@@ -34,7 +37,7 @@ std::string shown(std::string_view result) {
   return out;
 }
 
-int raw(app& a, words args) {
+int callMethod(app& a, words args) {
   if (args.empty() || args.size() > 2) return a.usage("call METHOD [JSON]");
   json::Value params = json::Object{};
   if (args.size() == 2) {
@@ -42,21 +45,17 @@ int raw(app& a, words args) {
     if (!parsed) return a.usage("the parameters are not valid JSON");
     params = std::move(*parsed);
   }
-  auto result = a.call(args[0], params);
-  if (!result) return a.fail(result.error());
   // --json output is the service's bytes, however large.
-  if (a.json)
-    a.out(*result);
-  else
-    a.out(shown(*result));
-  a.out("\n");
+  auto answer = a.ask(args[0], params);
+  if (!answer) return answer.error();
+  a.out(shown(*answer) + "\n");
   return 0;
 }
 
 }  // namespace
 
-const command callCommand{
+extern const command callCommand{
     "call", "  call METHOD [JSON]                      (any method the control channel allows)\n",
-    raw};
+    callMethod};
 
 }  // namespace cli

@@ -6,7 +6,7 @@ namespace {
 
 const std::string okReply = "{\"ok\":true,\"result\":{\"a\": 1}}\n";
 
-TEST(Raw, SendsTheNormalisedParameters) {
+TEST(CallCommand, SendsTheNormalisedParameters) {
   struct {
     std::vector<std::string> args;
     std::string params;
@@ -37,7 +37,7 @@ TEST(Raw, SendsTheNormalisedParameters) {
   }
 }
 
-TEST(Raw, UsageErrorsNeverContactTheService) {
+TEST(CallCommand, UsageErrorsNeverContactTheService) {
   struct {
     std::vector<std::string> args;
     std::string msg;
@@ -61,7 +61,7 @@ TEST(Raw, UsageErrorsNeverContactTheService) {
   }
 }
 
-TEST(Raw, PrintsTheResultInJsonModeToo) {
+TEST(CallCommand, PrintsTheResultInJsonModeToo) {
   clitest::harness h;
   h.replies = {"{\"result\":[1, 2],\"ok\":true}\n"};
   EXPECT_EQ(h.run({"--json", "call", "x"}), 0);

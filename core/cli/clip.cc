@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/cli/commands.h"
+#include "core/cli/options.h"
 #include "core/cli/resolve.h"
 #include "core/text/text.h"
 
@@ -44,16 +45,17 @@ bool blank(std::string_view s) {
 int clip(app& a, words args) {
   if (args.empty() || args[0] != "send") return a.usage("clip: expected 'send'");
 
+  static constexpr option options[] = {{"--to", true}, {"--text", true}};
   std::string to;
   std::optional<std::string> given;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    const std::string& opt = args[i];
-    if (opt != "--to" && opt != "--text") return a.usage("clip send: unexpected " + opt);
-    if (i + 1 == args.size()) return a.usage(opt + " needs a value");
-    if (opt == "--to")
-      to = args[i + 1];
+  optionScanner scan(args.subspan(1), options);
+  while (auto w = scan.next()) {
+    if (!w->opt) return a.usage("clip send: unexpected " + w->word);
+    if (!w->value) return a.usage(w->word + " needs a value");
+    if (w->opt->name == "--to")
+      to = std::move(*w->value);
     else
-      given = args[i + 1];
+      given = std::move(*w->value);
   }
 
   std::string body;
@@ -70,23 +72,17 @@ int clip(app& a, words args) {
   json::Object params{{"text", body}};
   if (!to.empty()) {
     auto id = resolvePeer(a, to);
-    if (!id) return a.fail(id.error());
+    if (!id) return id.error();
     params["to"] = json::Array{*id};
   }
-  auto raw = a.call("clip.send", params);
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
-
   struct receiver {
     std::string name;
   };
   std::vector<receiver> sent;
-  (void)json::decode(*raw,
-                     {{"sent", json::list(sent,
-                                          [](receiver& r) {
-                                            return json::Fields{{"name", &r.name}};
-                                          })}},
-                     json::Mode::Lenient);
+  auto answer = a.ask("clip.send", params, {{"sent", json::list(sent, [](receiver& r) {
+                                               return json::Fields{{"name", &r.name}};
+                                             })}});
+  if (!answer) return answer.error();
   std::vector<std::string> names;
   for (const receiver& r : sent) names.push_back(r.name);
   a.out("sent to " + text::safe(text::join(names, ", ")) + "\n");
@@ -95,7 +91,7 @@ int clip(app& a, words args) {
 
 }  // namespace
 
-const command clipCommand{
+extern const command clipCommand{
     "clip", "  clip send [--to PEER] [--text TEXT]     (reads stdin when --text is absent)\n",
     clip};
 

@@ -78,6 +78,9 @@ TEST(ClipSend, UsageErrorsBeforeAnyCall) {
       {{"clip", "send", "extra"}, "", "clip send: unexpected extra"},
       {{"clip", "send", "--text", "a", "--to"}, "", "--to needs a value"},
       {{"clip", "send", "--text"}, "", "--text needs a value"},
+      // An unknown word is refused before a missing value is noticed.
+      {{"clip", "send", "--bogus"}, "", "clip send: unexpected --bogus"},
+      {{"clip", "send", "--text=hi"}, "", "clip send: unexpected --text=hi"},
       {{"clip", "send", "--text", "   "}, "", "nothing to send"},
       {{"clip", "send"}, "", "nothing to send"},
       {{"clip", "send"}, "\n\r\n\t\u00a0\u3000", "nothing to send"},

@@ -9,22 +9,18 @@ namespace cli {
 namespace {
 
 int doctor(app& a, words) {
-  auto raw = a.call("diagnostics.get", json::Object{});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
-
   std::string core;
   bool listen = false;
   std::vector<std::string> addrs;
   std::vector<peerInfo> peers;
   std::int64_t dropped = 0;
-  (void)json::decode(*raw,
-                     {{"core", &core},
-                      {"listen", &listen},
-                      {"listening_addrs", &addrs},
-                      {"peers", json::list(peers, peerFields)},
-                      {"events_dropped", &dropped}},
-                     json::Mode::Lenient);
+  auto answer = a.ask("diagnostics.get", json::Object{},
+                      {{"core", &core},
+                       {"listen", &listen},
+                       {"listening_addrs", &addrs},
+                       {"peers", json::list(peers, peerFields)},
+                       {"events_dropped", &dropped}});
+  if (!answer) return answer.error();
 
   bool failed = false;
   auto check = [&](std::string_view verdict, const std::string& what) {
@@ -61,6 +57,6 @@ int doctor(app& a, words) {
 
 }  // namespace
 
-const command doctorCommand{"doctor", "  doctor\n", doctor};
+extern const command doctorCommand{"doctor", "  doctor\n", doctor};
 
 }  // namespace cli

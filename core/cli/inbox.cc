@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/cli/commands.h"
+#include "core/cli/options.h"
 #include "core/cli/records.h"
 #include "core/text/text.h"
 
@@ -30,11 +31,9 @@ bool parseLimit(std::string_view s, std::int64_t& v) {
 int inbox(app& a, words args) {
   if (!args.empty() && args[0] == "show") {
     if (args.size() != 2) return a.usage("inbox show EVENT_ID");
-    auto raw = a.call("inbox.get", json::Object{{"event_id", args[1]}});
-    if (!raw) return a.fail(raw.error());
-    if (a.emit(*raw)) return 0;
     inboxItem it;
-    (void)json::decode(*raw, inboxFields(it), json::Mode::Lenient);
+    auto answer = a.ask("inbox.get", json::Object{{"event_id", args[1]}}, inboxFields(it));
+    if (!answer) return answer.error();
     if (it.Sensitive) {
       a.err("this item looks sensitive; its text is only shown in the Quillmere window\n");
       return 0;
@@ -46,19 +45,20 @@ int inbox(app& a, words args) {
   }
   if (!args.empty() && args[0] != "list") return a.usage("inbox: unknown subcommand " + args[0]);
 
+  static constexpr option options[] = {{"--limit", true}};
   std::int64_t limit = 20;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    if (args[i] != "--limit" || i + 1 == args.size())
-      return a.usage("inbox list: unexpected " + args[i]);
-    if (!parseLimit(args[i + 1], limit) || limit < 1)
+  // The words after "list" (none for a bare `inbox`).
+  optionScanner scan(args.subspan(args.empty() ? 0 : 1), options);
+  while (auto w = scan.next()) {
+    if (!w->opt || !w->value) return a.usage("inbox list: unexpected " + w->word);
+    if (!parseLimit(*w->value, limit) || limit < 1)
       return a.usage("--limit must be a positive number");
   }
 
-  auto raw = a.call("inbox.list", json::Object{{"limit", limit}});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
   std::vector<inboxItem> items;
-  (void)json::decode(*raw, {{"items", json::list(items, inboxFields)}}, json::Mode::Lenient);
+  auto answer = a.ask("inbox.list", json::Object{{"limit", limit}},
+                      {{"items", json::list(items, inboxFields)}});
+  if (!answer) return answer.error();
   if (items.empty()) {
     a.out("inbox is empty\n");
     return 0;
@@ -73,6 +73,6 @@ int inbox(app& a, words args) {
 
 }  // namespace
 
-const command inboxCommand{"inbox", "  inbox list [--limit N] | inbox show ID\n", inbox};
+extern const command inboxCommand{"inbox", "  inbox list [--limit N] | inbox show ID\n", inbox};
 
 }  // namespace cli

@@ -99,6 +99,10 @@ TEST(Inbox, Limit) {
       {{"inbox", "list", "--limit", "9223372036854775808"}, 2, "--limit must be a positive number"},
       {{"inbox", "list", "--limit"}, 2, "inbox list: unexpected --limit"},
       {{"inbox", "list", "-n", "3"}, 2, "inbox list: unexpected -n"},
+      {{"inbox", "list", "--limit=3"}, 2, "inbox list: unexpected --limit=3"},
+      // The words are judged in their order: the first fault is reported.
+      {{"inbox", "list", "--limit", "0", "--bogus"}, 2, "--limit must be a positive number"},
+      {{"inbox", "list", "--bogus", "--limit", "0"}, 2, "inbox list: unexpected --bogus"},
       {{"inbox", "remove"}, 2, "inbox: unknown subcommand remove"},
       {{"inbox", "show"}, 2, "inbox show EVENT_ID"},
       {{"inbox", "show", "a", "b"}, 2, "inbox show EVENT_ID"},

@@ -1,6 +1,7 @@
-// The reporters every handler shares: fail, emit, simple, and the two
-// streams they write to.
+// The reporters every handler shares (fail, emit) and the two streams they
+// write to.
 #include "core/cli/app.h"
+#include "core/cli/progress.h"
 #include "core/text/text.h"
 
 namespace cli {
@@ -11,7 +12,10 @@ void app::out(std::string_view s) {
   if (!written) outFailed = written.error();
 }
 
-void app::err(std::string_view s) { (void)env.Stderr->write(s); }
+void app::err(std::string_view s) {
+  if (progress) progress->erase();
+  (void)env.Stderr->write(s);
+}
 
 int app::fail(const callError& e) {
   if (json) {
@@ -35,16 +39,6 @@ bool app::emit(std::string_view raw) {
   out(raw);
   out("\n");
   return true;
-}
-
-int app::simple(std::string_view method, const json::Object& params, std::string_view okText) {
-  auto result = call(method, params);
-  if (!result) return fail(result.error());
-  if (!emit(*result)) {
-    out(okText);
-    out("\n");
-  }
-  return 0;
 }
 
 }  // namespace cli

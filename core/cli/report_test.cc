@@ -62,31 +62,4 @@ TEST(Emit, OnlyInJsonMode) {
   EXPECT_EQ(h.out.text, "{\"x\": 1}\n\n");
 }
 
-TEST(Simple, AcknowledgesOrEmitsOrFails) {
-  struct {
-    bool json;
-    std::string reply;
-    int status;
-    std::string out, err;
-  } cases[] = {
-      {false, "{\"ok\":true}\n", 0, "accepted\n", ""},
-      {true, "{\"ok\":true,\"result\":{}}\n", 0, "{}\n", ""},
-      {true, "{\"ok\":true}\n", 0, "\n", ""},
-      {false,
-       "{\"ok\":false,\"error\":{\"code\":\"NOT_FOUND\",\"message\":\"unknown transfer\"}}\n", 7,
-       "", "quillctl: unknown transfer\n"},
-  };
-  for (const auto& c : cases) {
-    clitest::harness h;
-    h.replies = {c.reply};
-    cli::app a(h.env());
-    a.json = c.json;
-    EXPECT_EQ(a.simple("file.accept", {{"transfer_id", "t1"}}, "accepted"), c.status);
-    EXPECT_EQ(h.out.text, c.out) << c.reply;
-    EXPECT_EQ(h.err.text, c.err) << c.reply;
-    EXPECT_EQ(h.requests.at(0), R"({"id":"1","method":"file.accept","params":{"transfer_id":"t1"}})"
-                                "\n");
-  }
-}
-
 }  // namespace

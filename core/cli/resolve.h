@@ -1,5 +1,6 @@
-// Paired devices for the commands that name one: fetchPeers asks the service
-// for the list, resolvePeer turns a PEER argument into a device id:
+// Turning a PEER argument into a device id, for the commands that name one
+// (`clip send --to`, `file send --to`). resolvePeer asks the service for the
+// paired devices afresh on every use, then:
 //
 //   * a device whose id equals the argument byte for byte wins at once,
 //     whatever its state, even after name matches on earlier devices;
@@ -13,25 +14,14 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/cli/app.h"
-#include "core/cli/records.h"
 
 namespace cli {
 
-// The device list in the service's order, and the raw result it came from
-// (valid until the next call).
-struct peerList {
-  std::vector<peerInfo> peers;
-  std::string_view raw;
-};
-
-// Sends `peers.list` and decodes its result leniently: a result without a
-// usable `peers` member is an empty list. A call error is returned unchanged.
-std::expected<peerList, callError> fetchPeers(app& a);
-
-// A PEER argument to a device id (exact id, or unique name prefix).
-std::expected<std::string, callError> resolvePeer(app& a, std::string_view query);
+// A PEER argument to a device id (exact id, or unique name prefix). Every
+// failure, the service's or the resolution's own, is reported through
+// app::fail, whose status is the error.
+std::expected<std::string, int> resolvePeer(app& a, std::string_view query);
 
 }  // namespace cli

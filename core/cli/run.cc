@@ -1,5 +1,5 @@
-// Run: the global flag scan and the dispatch of the command word; the usage
-// text, printed from the command table.
+// Run: the global flag scan, the dispatch of the command word through the
+// command table, and what the run reports when the command is done.
 #include <algorithm>
 #include <chrono>
 
@@ -9,33 +9,6 @@
 #include "core/text/text.h"
 
 namespace cli {
-
-namespace {
-
-int help(app& a, words) { return a.usage(""); }
-
-const command helpCommand{"help", "", help};
-const command dashHCommand{"-h", "", help};
-const command dashDashHelpCommand{"--help", "", help};
-
-const command* const table[] = {
-    &versionCommand, &statusCommand,    &peersCommand,        &clipCommand,   &fileCommand,
-    &inboxCommand,   &transfersCommand, &settingsCommand,     &doctorCommand, &callCommand,
-    &helpCommand,    &dashHCommand,     &dashDashHelpCommand,
-};
-
-}  // namespace
-
-std::span<const command* const> commands() { return table; }
-
-int app::usage(std::string_view msg) {
-  if (!msg.empty()) err("quillctl: " + std::string(msg) + "\n");
-  std::string text = "usage: quillctl [--json] <command>\n";
-  for (const command* c : commands()) text += c->synopsis;
-  text += "PEER is a device id, or a device name (a unique prefix is enough).\n";
-  err(text);
-  return msg.empty() ? 0 : 2;
-}
 
 int Run(const Env& env, std::span<const std::string> args) {
   app a(env);

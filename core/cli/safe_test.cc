@@ -23,6 +23,13 @@ const std::string hostile[] = {
     "ete",                                     // DEL
     std::string("\r\x1b\x07\b\v\f\x01\0", 8),  // nothing but control characters
     "two\nlines\r\nthree\rover\ttab",
+    // Characters that reorder what follows them on the line, or break it
+    // where no line feed is.
+    "report\u202Efdp.exe",                                                // reads as report-exe.pdf
+    "\u2067\u05E9\u05DC\u05D5\u05DD\u2069 \u2066id\u2069 \u2068x\u2069",  // isolates
+    "\u202Aa\u202C\u202Bb\u202C\u202Dc\u202C",  // embeddings and the other override
+    "\u200Fname\u200E\u061C",                   // marks
+    "one\u2028two\u2029three",                  // line and paragraph separators
 };
 
 // `s` as the inside of a JSON string: C0 characters escaped, everything
@@ -45,8 +52,9 @@ std::string inJSON(std::string_view s) {
 }
 
 // Why `s` would not be safe on a terminal: a control character other than
-// the line feed (and, in a text shown whole, the tab and CR LF), or a byte
-// that is not UTF-8. Empty when it is safe.
+// the line feed (and, in a text shown whole, the tab and CR LF), a
+// bidirectional control, a line or paragraph separator, or a byte that is
+// not UTF-8. Empty when it is safe.
 std::string unsafe(std::string_view s, bool block) {
   for (std::size_t i = 0; i < s.size();) {
     text::rune r = text::decode(s, i);
@@ -55,6 +63,10 @@ std::string unsafe(std::string_view s, bool block) {
     if (!r.valid) return "invalid byte at " + std::to_string(i);
     if ((r.cp < 0x20 || (r.cp >= 0x7F && r.cp < 0xA0)) && !kept)
       return "control character at " + std::to_string(i);
+    if (r.cp == 0x061C || r.cp == 0x200E || r.cp == 0x200F || (r.cp >= 0x202A && r.cp <= 0x202E) ||
+        (r.cp >= 0x2066 && r.cp <= 0x2069))
+      return "bidirectional control at " + std::to_string(i);
+    if (r.cp == 0x2028 || r.cp == 0x2029) return "separator at " + std::to_string(i);
     i += r.len;
   }
   return "";
@@ -198,6 +210,64 @@ TEST(Safe, WidthsCountTheShownCharacters) {
                     R"("state":"s","outbox_pending":0}]})")};
   EXPECT_EQ(run.run({"peers"}), 0);
   EXPECT_EQ(run.out.text, "a\\x1bb               p        s           queued 0   d1\n");
+}
+
+// A file name that would read as another extension, and the device name of
+// the report, with the override escaped in every column; widths count the
+// escape.
+TEST(Safe, ReorderingNamesInTables) {
+  clitest::harness peers;
+  peers.replies = {ok(R"({"peers":[{"device_id":"d\u202e1","name":"ab\u202ecd","platform":"p",)"
+                      R"("state":"s","outbox_pending":0}]})")};
+  EXPECT_EQ(peers.run({"peers"}), 0);
+  EXPECT_EQ(peers.out.text, "ab\\u202ecd           p        s           queued 0   d\\u202e1\n");
+
+  clitest::harness transfers;
+  transfers.replies = {ok(R"({"transfers":[{"transfer_id":"t1","peer_name":"\u2067x\u2069",)"
+                          R"("direction":"in","name":"report\u202efdp.exe","state":"sending",)"
+                          R"("offset":0,"size":10}]})")};
+  EXPECT_EQ(transfers.run({"transfers"}), 0);
+  EXPECT_EQ(transfers.out.text, "t1 <- \\u2067x\\u2069 sending      0B/10B report\\u202efdp.exe\n");
+}
+
+// The progress line of `file send --wait` shows a reordering file name
+// escaped, and erases exactly the characters it drew.
+TEST(Safe, ReorderingNameInTheProgressLine) {
+  const clitest::scratchFile file("x");
+  clitest::harness run;
+  run.err.columns = 80;
+  run.replies = {ok(R"({"peers":[{"device_id":"d1","state":"connected"}]})"),
+                 ok(R"({"transfer_id":"t1"})"),
+                 ok(R"({"transfers":[{"transfer_id":"t1","name":"a\u202etxt.exe",)"
+                    R"("state":"sending","offset":5,"size":10}]})"),
+                 ok(R"({"transfers":[{"transfer_id":"t1","state":"done"}]})")};
+  EXPECT_EQ(run.run({"file", "send", "--wait", file.path}), 0);
+  const std::string line = "a\\u202etxt.exe 5B/10B 50%";
+  EXPECT_EQ(run.err.text, line + "\r" + std::string(line.size(), ' ') + "\r");
+}
+
+// Names made of joiners, variation selectors, combining marks and
+// right-to-left letters are printed as typed, and padded by their count of
+// characters.
+TEST(Safe, NamesStayAsTypedAndPadded) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";        // 5 characters
+  const std::string arabic = "\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F";  // 8
+  const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD";                          // 4
+  clitest::harness run;
+  run.replies = {ok(R"({"peers":[)"
+                    R"({"device_id":"d1","name":")" +
+                    family +
+                    R"(","platform":"\u2764\ufe0f",)"
+                    R"("state":"connected"},)"
+                    R"({"device_id":"d2","name":")" +
+                    arabic +
+                    R"(","platform":"p",)"
+                    R"("state":")" +
+                    hebrew + R"("}]})")};
+  EXPECT_EQ(run.run({"peers"}), 0);
+  EXPECT_EQ(run.out.text, family + std::string(15, ' ') + " \u2764\uFE0F" + std::string(6, ' ') +
+                              " connected   queued 0   d1\n" + arabic + std::string(12, ' ') +
+                              " p        " + hebrew + std::string(7, ' ') + " queued 0   d2\n");
 }
 
 // --json lines are the service's bytes, control characters and all.

@@ -12,14 +12,11 @@ int settings(app& a, words args) {
   if (args.empty() || args[0] != "get") return a.usage("settings: expected 'get [KEY]'");
   json::Object params;
   if (args.size() > 1) params["key"] = args[1];
-  auto raw = a.call("settings.get", params);
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
-
   std::string key, value;
   std::map<std::string, std::string> all;  // std::string orders names by bytes
-  (void)json::decode(*raw, {{"key", &key}, {"value", &value}, {"settings", &all}},
-                     json::Mode::Lenient);
+  auto answer =
+      a.ask("settings.get", params, {{"key", &key}, {"value", &value}, {"settings", &all}});
+  if (!answer) return answer.error();
   // The reply decides: a key in it means one value, whatever was asked.
   if (!key.empty()) {
     a.out(text::safe(value) + "\n");
@@ -31,6 +28,6 @@ int settings(app& a, words args) {
 
 }  // namespace
 
-const command settingsCommand{"settings", "  settings get [KEY]\n", settings};
+extern const command settingsCommand{"settings", "  settings get [KEY]\n", settings};
 
 }  // namespace cli

@@ -9,25 +9,21 @@ namespace cli {
 namespace {
 
 int status(app& a, words) {
-  auto raw = a.call("status", json::Object{});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
-
   std::string id, name, platform, capture;
   std::vector<std::string> addrs;
   std::int64_t port = 0;
   std::vector<peerInfo> peers;
   bool hasListen = false;
-  (void)json::decode(*raw,
-                     {{"device_id", &id},
-                      {"device_name", &name},
-                      {"platform", &platform},
-                      {"capture", &capture},
-                      {"listening_addrs", &addrs},
-                      {"listening_port", &port},
-                      {"peers", json::list(peers, peerFields)},
-                      {"listen", &hasListen}},
-                     json::Mode::Lenient);
+  auto answer = a.ask("status", json::Object{},
+                      {{"device_id", &id},
+                       {"device_name", &name},
+                       {"platform", &platform},
+                       {"capture", &capture},
+                       {"listening_addrs", &addrs},
+                       {"listening_port", &port},
+                       {"peers", json::list(peers, peerFields)},
+                       {"listen", &hasListen}});
+  if (!answer) return answer.error();
 
   a.out("device:    " + text::safe(name) + " (" + text::safe(platform) + ") " + text::safe(id) +
         "\n");
@@ -47,6 +43,6 @@ int status(app& a, words) {
 
 }  // namespace
 
-const command statusCommand{"status", "  status\n", status};
+extern const command statusCommand{"status", "  status\n", status};
 
 }  // namespace cli

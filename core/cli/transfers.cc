@@ -1,6 +1,6 @@
 // The `transfers` command: the service's most recent transfers, one a line.
+#include "core/cli/bytesize.h"
 #include "core/cli/commands.h"
-#include "core/cli/human.h"
 #include "core/cli/records.h"
 #include "core/text/text.h"
 
@@ -9,11 +9,10 @@ namespace cli {
 namespace {
 
 int transfers(app& a, words) {
-  auto raw = a.call("transfers.list", json::Object{{"limit", 50}});
-  if (!raw) return a.fail(raw.error());
-  if (a.emit(*raw)) return 0;
   std::vector<transferInfo> list;
-  (void)json::decode(*raw, {{"transfers", json::list(list, transferFields)}}, json::Mode::Lenient);
+  auto answer = a.ask("transfers.list", json::Object{{"limit", 50}},
+                      {{"transfers", json::list(list, transferFields)}});
+  if (!answer) return answer.error();
   if (list.empty()) {
     a.out("no transfers\n");
     return 0;
@@ -21,13 +20,14 @@ int transfers(app& a, words) {
   for (const transferInfo& t : list)
     a.out(text::safe(t.ID) + (t.Direction == "in" ? " <- " : " -> ") +
           text::padRight(text::safe(t.PeerName), 12) + " " +
-          text::padRight(text::safe(t.State), 12) + " " + human(t.Offset) + "/" + human(t.Size) +
-          " " + text::safe(t.Name) + (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
+          text::padRight(text::safe(t.State), 12) + " " + byteSize(t.Offset) + "/" +
+          byteSize(t.Size) + " " + text::safe(t.Name) +
+          (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
   return 0;
 }
 
 }  // namespace
 
-const command transfersCommand{"transfers", "  transfers [list]\n", transfers};
+extern const command transfersCommand{"transfers", "  transfers [list]\n", transfers};
 
 }  // namespace cli

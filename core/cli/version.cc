@@ -12,6 +12,6 @@ int version(app& a, words) {
 
 }  // namespace
 
-const command versionCommand{"version", "  version\n", version};
+extern const command versionCommand{"version", "  version\n", version};
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // The two escaped forms of a text: the quoted form messages use for the
-// user's words, and the safe form for text that others chose.
+// user's words, and the safe form for text that others chose, with the set
+// of characters the safe form escapes.
 #include <utf8proc.h>
 
 #include <cstdio>
@@ -40,10 +41,6 @@ bool isPrintable(char32_t cp) {
       return false;
   }
 }
-
-// C0 (tab and line feed included), DEL and C1: the characters a terminal
-// may take as commands.
-bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 void appendHex(std::string& out, const char* form, unsigned v) {
   char buf[16];
@@ -89,6 +86,24 @@ void appendEscape(std::string& out, rune r) {
 
 }  // namespace
 
+bool rewritesScreen(char32_t cp) {
+  // C0 (tab and line feed included), DEL and C1: what a terminal may take
+  // as commands.
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return true;
+  switch (cp) {
+    // The bidirectional controls: embeddings, overrides and isolates that
+    // reorder the rest of the line, and the marks that steer it.
+    case 0x061C:  // ARABIC LETTER MARK
+    case 0x200E:  // LEFT-TO-RIGHT MARK
+    case 0x200F:  // RIGHT-TO-LEFT MARK
+    case 0x2028:  // LINE SEPARATOR: some terminals and editors break the line
+    case 0x2029:  // PARAGRAPH SEPARATOR: likewise
+      return true;
+    default:
+      return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+  }
+}
+
 std::string quote(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
@@ -112,7 +127,7 @@ std::string safe(std::string_view s, layout l) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     rune r = decode(s, i);
-    bool keep = r.valid && !isControl(r.cp);
+    bool keep = r.valid && !rewritesScreen(r.cp);
     // A text shown whole keeps its lines and tabs: they move the cursor on
     // but cannot rewrite what is on the screen. A carriage return can, so
     // only the one that ends a line with its line feed stays.

@@ -1,7 +1,9 @@
-// Small Unicode and UTF-8 helpers shared by the command-line front end:
+// Small Unicode and UTF-8 helpers shared by the command-line front end (and,
+// for the White_Space set, the notes Markdown parser):
 // decoding UTF-8 one character at a time, counting characters for field
 // widths, the quoted form of a text for messages, the safe form of text that
-// the service or another device chose, the one-line preview, the White_Space
+// the service or another device chose (no control character, nothing that
+// reorders the line), the one-line preview, the White_Space
 // set, and simple lower-casing and case-insensitive comparison.
 //
 // Every function accepts arbitrary bytes. A byte that is not part of valid
@@ -58,12 +60,21 @@ enum class layout {
   block,  // a text shown whole: line feeds, CR LF line ends and tabs kept
 };
 
-// `s` made harmless for a terminal: control characters (C0, tab and line
-// feed included, DEL and C1) and invalid bytes become the escapes of the
-// quoted form (\t, \x1b, \u009b, \xff), everything else stands unchanged.
-// Quotes and backslashes are not escaped: the form is for showing a text
-// that the service or another device chose, which no one has to read back.
-// Field widths are counted on the result.
+// Whether printing `cp` raw could change what a terminal shows beyond the
+// character itself: the control characters (C0, tab and line feed included,
+// DEL and C1), the bidirectional controls (U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069), which reorder the text around them, and the
+// line and paragraph separators (U+2028, U+2029). The joiners, variation
+// selectors and combining marks that names and emoji are made of are not in
+// the set.
+bool rewritesScreen(char32_t cp);
+
+// `s` made harmless for a terminal: the characters of rewritesScreen and
+// invalid bytes become the escapes of the quoted form (\t, \x1b, \u009b,
+// \u202e, \xff), everything else stands unchanged. Quotes and backslashes
+// are not escaped: the form is for showing a text that the service or
+// another device chose, which no one has to read back. Field widths are
+// counted on the result.
 std::string safe(std::string_view s, layout l = layout::line);
 
 // The preview of `s` on one line: runs of White_Space become single blanks,

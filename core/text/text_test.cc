@@ -46,11 +46,69 @@ TEST(Safe, Table) {
       {"a\tb\nc", R"(a\tb\nc)", "a\tb\nc"},
       {"a\r\nb\rc", R"(a\r\nb\rc)", "a\r\nb\\rc"},  // only CR LF stays
       {"end\r", R"(end\r)", R"(end\r)"},
-      {"\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE", "\xC2\xA0\xE2\x80\xAE"},  // not controls
+      {"\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},  // no-break space: not a control
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text::safe(c.in), c.line) << text::quote(c.in);
     EXPECT_EQ(text::safe(c.in, text::layout::block), c.block) << text::quote(c.in);
+  }
+}
+
+// The characters that reorder a line or break it where no line feed is, in
+// both layouts and in the midst of a name, as the quoted form writes them.
+TEST(Safe, ReorderingCharactersEscaped) {
+  struct {
+    std::string ch, escape;
+  } cases[] = {
+      {"\u202a", R"(\u202a)"},  // LEFT-TO-RIGHT EMBEDDING
+      {"\u202b", R"(\u202b)"},  // RIGHT-TO-LEFT EMBEDDING
+      {"\u202c", R"(\u202c)"},  // POP DIRECTIONAL FORMATTING
+      {"\u202d", R"(\u202d)"},  // LEFT-TO-RIGHT OVERRIDE
+      {"\u202e", R"(\u202e)"},  // RIGHT-TO-LEFT OVERRIDE
+      {"\u2066", R"(\u2066)"},  // LEFT-TO-RIGHT ISOLATE
+      {"\u2067", R"(\u2067)"},  // RIGHT-TO-LEFT ISOLATE
+      {"\u2068", R"(\u2068)"},  // FIRST STRONG ISOLATE
+      {"\u2069", R"(\u2069)"},  // POP DIRECTIONAL ISOLATE
+      {"\u200e", R"(\u200e)"},  // LEFT-TO-RIGHT MARK
+      {"\u200f", R"(\u200f)"},  // RIGHT-TO-LEFT MARK
+      {"\u061c", R"(\u061c)"},  // ARABIC LETTER MARK
+      {"\u2028", R"(\u2028)"},  // LINE SEPARATOR
+      {"\u2029", R"(\u2029)"},  // PARAGRAPH SEPARATOR
+  };
+  for (const auto& c : cases) {
+    std::string name = "report" + c.ch + "fdp.exe";
+    std::string want = "report" + c.escape + "fdp.exe";
+    EXPECT_EQ(text::safe(name), want) << c.escape;
+    EXPECT_EQ(text::safe(name, text::layout::block), want) << c.escape;
+    EXPECT_EQ(text::quote(c.ch), "\"" + c.escape + "\"") << c.escape;
+    EXPECT_TRUE(text::rewritesScreen(text::decode(c.ch, 0).cp)) << c.escape;
+  }
+  // The neighbours of the ranges stay.
+  for (char32_t cp : {0x061B, 0x061D, 0x200B, 0x2010, 0x2027, 0x202F, 0x2065, 0x206A})
+    EXPECT_FALSE(text::rewritesScreen(cp)) << std::hex << static_cast<unsigned>(cp);
+}
+
+// What real names are made of stands as typed: joiners, variation
+// selectors, combining marks, emoji sequences, right-to-left scripts.
+TEST(Safe, WhatNamesAreMadeOfStays) {
+  const std::string names[] = {
+      "\U0001F469\u200D\U0001F4BB Dana",             // woman technologist (ZWJ)
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // family (two ZWJ)
+      "\u2764\uFE0F \u2764\uFE0E",                   // emoji and text presentation
+      "\U0001F44D\U0001F3FD",                        // skin tone modifier
+      "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",  // tag sequence
+      "\U0001F1EB\U0001F1F7",                               // regional indicators
+      "\u0645\u062D\u0645\u062F",                           // Arabic
+      "\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F",   // with its vowel marks
+      "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",  // Hebrew, two words
+      "\u0645\u06CC\u200C\u062E\u0648\u0627\u0645",         // Persian with ZWNJ
+      "\u0915\u094D\u200D\u0937",                           // Devanagari half form (ZWJ)
+      "Zoe\u0308 Jose\u0301",                               // combining marks
+      "\u8449\U000E0100",                                   // ideographic variation selector
+  };
+  for (const std::string& n : names) {
+    EXPECT_EQ(text::safe(n), n) << text::quote(n);
+    EXPECT_EQ(text::safe(n, text::layout::block), n) << text::quote(n);
   }
 }
 

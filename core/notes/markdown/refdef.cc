@@ -5,18 +5,12 @@
 
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/linkscan.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 
 // Label bytes scanned before giving up, so an unclosed "[" costs little.
 constexpr size_t maxLabelScan = 999;
-
-// Unicode White_Space: Zs, Zl, Zp, and the controls TAB to CR and NEL.
-static bool isWhiteSpace(utf8proc_int32_t c) {
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
-  utf8proc_category_t cat = utf8proc_category(c);
-  return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
-}
 
 // label holds something other than white space; an invalid UTF-8 byte counts
 // as something.
@@ -26,7 +20,7 @@ static bool hasContent(std::string_view label) {
     utf8proc_int32_t c;
     auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(label.data() + i),
                               static_cast<utf8proc_ssize_t>(label.size() - i), &c);
-    if (n < 0 || !isWhiteSpace(c)) return true;
+    if (n < 0 || !text::isWhiteSpace(static_cast<char32_t>(c))) return true;
     i += static_cast<size_t>(n);
   }
   return false;

@@ -10,6 +10,6 @@ namespace cli {
 // "512B" below 1024 (negative counts included), else the count in K, M or G
 // (powers of 1024) with one decimal, correctly rounded with ties to even:
 // 1280 is "1.2K", 1792 is "1.8K".
-std::string human(std::int64_t bytes);
+std::string byteSize(std::int64_t bytes);
 
 }  // namespace cli

@@ -9,7 +9,7 @@ const std::string lost = "the connection to Quillmere was lost";
 
 // One reply (the bytes the service sends), then what `call m` shows in text
 // mode and, as a failure object, in JSON mode.
-TEST(Call, Replies) {
+TEST(Channel, Replies) {
   struct {
     std::string reply;
     int status;
@@ -70,7 +70,7 @@ TEST(Call, Replies) {
   }
 }
 
-TEST(Call, ServiceNotRunning) {
+TEST(Channel, ServiceNotRunning) {
   clitest::harness h;
   h.serverDown = true;
   EXPECT_EQ(h.run({"call", "status"}), 3);
@@ -78,7 +78,7 @@ TEST(Call, ServiceNotRunning) {
   EXPECT_EQ(h.out.text, "");
 }
 
-TEST(Call, OneConnectionRisingIds) {
+TEST(Channel, OneConnectionRisingIds) {
   clitest::harness h;
   h.replies = {
       "{\"ok\":true,\"result\":1}\n{\"ok\":false,\"error\":{}}\n{\"ok\":true,\"result\":3}\n"};
@@ -96,7 +96,7 @@ TEST(Call, OneConnectionRisingIds) {
                             "\n"}));
 }
 
-TEST(Call, FailedDialUsesNoNumberAndIsRetried) {
+TEST(Channel, FailedDialUsesNoNumberAndIsRetried) {
   clitest::harness h;
   h.serverDown = true;
   cli::app a(h.env());
@@ -115,7 +115,7 @@ TEST(Call, FailedDialUsesNoNumberAndIsRetried) {
                               "\n");
 }
 
-TEST(Call, BrokenConnectionStaysBroken) {
+TEST(Channel, BrokenConnectionStaysBroken) {
   clitest::harness h;
   h.writesFail = true;
   cli::app a(h.env());
@@ -128,7 +128,7 @@ TEST(Call, BrokenConnectionStaysBroken) {
   EXPECT_EQ(h.dials, 1);  // never re-dialled
 }
 
-TEST(Call, LinesOfAnyLengthAcrossReads) {
+TEST(Channel, LinesOfAnyLengthAcrossReads) {
   // A result larger than the reader's buffer, delivered in odd-sized pieces,
   // followed by a second reply in the same stream.
   std::string big((3 << 20) + 17, 'x');
@@ -145,7 +145,7 @@ TEST(Call, LinesOfAnyLengthAcrossReads) {
 
 // The whole of a large reply is checked before any of it is printed: a fault
 // in its last bytes gives the failure object and no part of the result.
-TEST(Call, LargeReplyUnreadableAtItsEnd) {
+TEST(Channel, LargeReplyUnreadableAtItsEnd) {
   std::string big((3 << 20) + 17, 'x');
   struct {
     std::string reply;

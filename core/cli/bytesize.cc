@@ -1,10 +1,10 @@
-#include "core/cli/human.h"
+#include "core/cli/bytesize.h"
 
 #include <cstdio>
 
 namespace cli {
 
-std::string human(std::int64_t n) {
+std::string byteSize(std::int64_t n) {
   char buf[40];
   if (n >= std::int64_t{1} << 30)
     std::snprintf(buf, sizeof buf, "%.1fG", static_cast<double>(n) / (1 << 30));

@@ -1,5 +1,5 @@
-// The control-channel client: dialling on first use, one request line out,
-// one reply line back.
+// The control channel as the handlers use it: app::call (dialling on first
+// use, one request line out, one reply line back), callError and exitFor.
 #include "core/cli/app.h"
 
 namespace cli {
