@@ -71,6 +71,8 @@ int runParse(const std::vector<std::string>& args, const io& s);
 // standard output, written back in place (-w, only files that change), or
 // only named when not canonical (--check, status 1).
 int runFmt(const std::vector<std::string>& args, const io& s);
+// html [--unsafe|--escape-html] [--page] [FILE...]: each note as HTML.
+int runHTML(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);

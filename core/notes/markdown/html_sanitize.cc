@@ -1,0 +1,229 @@
+// The raw HTML sanitiser: a fragment parsed by an HTML5 parser (gumbo), so
+// that it is read exactly as a browser reads it, then written back from the
+// tree with only what the allow-lists keep.
+#include <gumbo.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/notes/markdown/htmlshared.h"
+#include "core/notes/markdown/markdown.h"
+
+namespace quill::markdown {
+namespace htmlout {
+
+namespace {
+
+// What the sanitiser does with an element.
+enum class keep : uint8_t {
+  no,        // dropped, its content kept in its place
+  never,     // dropped with its content (code that would run or style the page)
+  phrasing,  // kept, also inside a paragraph
+  block,     // kept, but not inside a paragraph
+};
+
+struct elementRule {
+  keep how = keep::no;
+  const char* attrs = "";  // attributes beyond the global ones, each followed by a space
+};
+
+// Attributes whose value is a URL, checked by safeURL.
+bool isURLAttr(std::string_view name) { return name == "href" || name == "src" || name == "cite"; }
+
+struct ruleTable {
+  elementRule rules[GUMBO_TAG_LAST + 1];
+
+  ruleTable() {
+    auto set = [&](std::initializer_list<GumboTag> tags, keep how, const char* attrs = "") {
+      for (GumboTag t : tags) rules[t] = {how, attrs};
+    };
+    set({GUMBO_TAG_ABBR,   GUMBO_TAG_B,    GUMBO_TAG_BDI,   GUMBO_TAG_BDO,  GUMBO_TAG_BR,
+         GUMBO_TAG_CITE,   GUMBO_TAG_CODE, GUMBO_TAG_DFN,   GUMBO_TAG_EM,   GUMBO_TAG_I,
+         GUMBO_TAG_KBD,    GUMBO_TAG_MARK, GUMBO_TAG_RP,    GUMBO_TAG_RT,   GUMBO_TAG_RUBY,
+         GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL, GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE,
+         GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,   GUMBO_TAG_TT,   GUMBO_TAG_U,
+         GUMBO_TAG_VAR,    GUMBO_TAG_WBR},
+        keep::phrasing);
+    set({GUMBO_TAG_A}, keep::phrasing, "href ");
+    set({GUMBO_TAG_IMG}, keep::phrasing, "src alt width height ");
+    set({GUMBO_TAG_DEL, GUMBO_TAG_INS}, keep::phrasing, "cite datetime ");
+    set({GUMBO_TAG_Q}, keep::phrasing, "cite ");
+    set({GUMBO_TAG_TIME}, keep::phrasing, "datetime ");
+    set({GUMBO_TAG_DIV,        GUMBO_TAG_P,       GUMBO_TAG_H1,      GUMBO_TAG_H2,
+         GUMBO_TAG_H3,         GUMBO_TAG_H4,      GUMBO_TAG_H5,      GUMBO_TAG_H6,
+         GUMBO_TAG_HR,         GUMBO_TAG_PRE,     GUMBO_TAG_UL,      GUMBO_TAG_DL,
+         GUMBO_TAG_DT,         GUMBO_TAG_DD,      GUMBO_TAG_SUMMARY, GUMBO_TAG_FIGURE,
+         GUMBO_TAG_FIGCAPTION, GUMBO_TAG_CAPTION, GUMBO_TAG_TABLE,   GUMBO_TAG_THEAD,
+         GUMBO_TAG_TBODY,      GUMBO_TAG_TFOOT},
+        keep::block);
+    set({GUMBO_TAG_BLOCKQUOTE}, keep::block, "cite ");
+    set({GUMBO_TAG_OL}, keep::block, "start reversed type ");
+    set({GUMBO_TAG_LI}, keep::block, "value ");
+    set({GUMBO_TAG_DETAILS}, keep::block, "open ");
+    set({GUMBO_TAG_TR}, keep::block, "align ");
+    set({GUMBO_TAG_TD, GUMBO_TAG_TH}, keep::block, "align colspan rowspan ");
+    set({GUMBO_TAG_COL, GUMBO_TAG_COLGROUP}, keep::block, "span ");
+    set({GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE}, keep::never);
+  }
+};
+
+const ruleTable& rules() {
+  static const ruleTable t;
+  return t;
+}
+
+bool inList(const char* list, std::string_view name) {
+  for (const char* p = list; *p;) {
+    const char* end = std::strchr(p, ' ');
+    if (std::string_view(p, end - p) == name) return true;
+    p = end + 1;
+  }
+  return false;
+}
+
+bool allowedAttr(const elementRule& r, std::string_view name, std::string_view value, bool image) {
+  if (name == "title" || name == "lang" || name == "dir" || name == "class") return true;
+  // The footnote links the renderer makes; any other id could shadow a
+  // global of the page's own scripts.
+  if (name == "id") return value.starts_with("fn-") || value.starts_with("fnref-");
+  if (!inList(r.attrs, name)) return false;
+  return !isURLAttr(name) || safeURL(value, image && name == "src");
+}
+
+bool isVoid(GumboTag t) {
+  switch (t) {
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_WBR:
+    case GUMBO_TAG_COL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Kept elements nest at most this deep; deeper ones are dropped like
+// elements not allowed, which bounds the writer's stack and the reader's.
+constexpr size_t maxDepth = 256;
+
+// One round: parse, write back what the allow-lists keep. The walk keeps its
+// own stack, so no depth of nesting reaches the C++ stack.
+std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
+  GumboOptions opt = kGumboDefaultOptions;
+  opt.fragment_context = GUMBO_TAG_DIV;
+  opt.max_errors = 0;
+  GumboOutput* parsed = gumbo_parse_with_options(&opt, fragment.data(), fragment.size());
+  std::string out;
+  out.reserve(fragment.size() + 16);
+
+  struct frame {
+    const GumboVector* kids;
+    unsigned next;
+    GumboTag closeTag;  // GUMBO_TAG_LAST: nothing to close (the element was dropped)
+  };
+  std::vector<frame> stack;
+  stack.push_back({&parsed->root->v.element.children, 0, GUMBO_TAG_LAST});
+  size_t openKept = 0;
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    if (f.next == f.kids->length) {
+      if (f.closeTag != GUMBO_TAG_LAST) {
+        out.append("</").append(gumbo_normalized_tagname(f.closeTag)).push_back('>');
+        openKept--;
+      }
+      stack.pop_back();
+      continue;
+    }
+    const GumboNode* n = static_cast<const GumboNode*>(f.kids->data[f.next++]);
+    switch (n->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA:
+        escape(out, n->v.text.text);
+        break;
+      case GUMBO_NODE_COMMENT:
+      case GUMBO_NODE_DOCUMENT:
+        break;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& e = n->v.element;
+        const elementRule& r = rules().rules[e.tag];
+        if (r.how == keep::never) break;
+        bool kept = n->type == GUMBO_NODE_ELEMENT && e.tag_namespace == GUMBO_NAMESPACE_HTML &&
+                    (r.how == keep::phrasing || (r.how == keep::block && !phrasing)) &&
+                    openKept < maxDepth;
+        if (!kept) {
+          stack.push_back({&e.children, 0, GUMBO_TAG_LAST});
+          break;
+        }
+        out.push_back('<');
+        out.append(gumbo_normalized_tagname(e.tag));
+        for (unsigned i = 0; i < e.attributes.length; i++) {
+          const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+          if (!allowedAttr(r, a->name, a->value, e.tag == GUMBO_TAG_IMG)) continue;
+          out.push_back(' ');
+          out.append(a->name).append("=\"");
+          escape(out, a->value);
+          out.push_back('"');
+        }
+        if (isVoid(e.tag)) {
+          out.append(" />");
+          break;
+        }
+        out.push_back('>');
+        // The parser drops a line feed right after <pre>; one more keeps
+        // a leading line feed of the content.
+        if (e.tag == GUMBO_TAG_PRE && e.children.length) {
+          const auto* first = static_cast<const GumboNode*>(e.children.data[0]);
+          if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
+              first->v.text.text[0] == '\n')
+            out.push_back('\n');
+        }
+        openKept++;
+        stack.push_back({&e.children, 0, e.tag});
+        break;
+      }
+    }
+  }
+  gumbo_destroy_output(&opt, parsed);
+  return out;
+}
+
+}  // namespace
+
+void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
+  // The parser reads NUL in text as nothing; as U+FFFD, like the rest of the
+  // note's bad bytes, it stays in view.
+  std::string in;
+  repair(in, fragment);
+  // Writing back a parsed tree can give text that parses to another tree
+  // (an element dropped from between two that the parser then nests or
+  // moves differently). The rounds go on until one changes nothing, which
+  // makes the result a fixed point; a fragment that does not settle is shown
+  // as text, which settles at once.
+  std::string cur = sanitizeOnce(in, phrasing);
+  for (int round = 0; round < 4; round++) {
+    std::string next = sanitizeOnce(cur, phrasing);
+    if (next == cur) {
+      out.append(cur);
+      return;
+    }
+    cur = std::move(next);
+  }
+  std::string shown;
+  escape(shown, in);
+  out.append(sanitizeOnce(shown, phrasing));
+}
+
+}  // namespace htmlout
+
+std::string SanitizeHTML(std::string_view fragment) {
+  std::string out;
+  htmlout::sanitize(out, fragment, false);
+  return out;
+}
+
+}  // namespace quill::markdown
