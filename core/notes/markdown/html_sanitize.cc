@@ -192,6 +192,55 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
   return out;
 }
 
+// Whether the elements of a fragment may nest deeper than a page ever
+// needs. The HTML parser looks through the open elements at many tags, so
+// its time grows with the square of the depth; this scan, which reads tags
+// as plainly as a tag scanner can, keeps that cost off notes that nest
+// thousands deep. A closing tag closes the same name among the last few
+// open ones.
+bool nestsTooDeep(std::string_view s) {
+  constexpr size_t limit = 512;
+  auto alpha = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+      if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
+  };
+  std::vector<std::string_view> open;
+  for (size_t i = s.find('<'); i != std::string_view::npos; i = s.find('<', i + 1)) {
+    bool closing = i + 1 < s.size() && s[i + 1] == '/';
+    size_t a = i + 1 + closing, b = a;
+    while (b < s.size() && (alpha(s[b]) || (b > a && s[b] >= '0' && s[b] <= '9'))) b++;
+    if (b == a) continue;
+    std::string_view name = s.substr(a, b - a);
+    if (closing) {
+      for (size_t k = open.size(), seen = 0; k > 0 && seen < 16; k--, seen++)
+        if (same(open[k - 1], name)) {
+          open.resize(k - 1);
+          break;
+        }
+      continue;
+    }
+    bool isVoidName = false;
+    for (std::string_view v : {"br", "img", "hr", "wbr", "col", "input", "meta", "link", "area",
+                               "base", "embed", "param", "source", "track"})
+      isVoidName |= same(v, name);
+    if (isVoidName) continue;
+    open.push_back(name);
+    if (open.size() > limit) return true;
+  }
+  return false;
+}
+
+// The fragment shown as text, as the parser reads that text back: a fixed
+// point at once.
+void asText(std::string& out, std::string_view in, bool phrasing) {
+  std::string shown;
+  escape(shown, in);
+  out.append(sanitizeOnce(shown, phrasing));
+}
+
 }  // namespace
 
 void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
@@ -199,6 +248,7 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // note's bad bytes, it stays in view.
   std::string in;
   repair(in, fragment);
+  if (nestsTooDeep(in)) return asText(out, in, phrasing);
   // Writing back a parsed tree can give text that parses to another tree
   // (an element dropped from between two that the parser then nests or
   // moves differently). The rounds go on until one changes nothing, which
@@ -213,9 +263,7 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
     }
     cur = std::move(next);
   }
-  std::string shown;
-  escape(shown, in);
-  out.append(sanitizeOnce(shown, phrasing));
+  asText(out, in, phrasing);
 }
 
 }  // namespace htmlout
