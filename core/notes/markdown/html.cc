@@ -42,7 +42,8 @@ struct byteTable {
   constexpr byteTable(bool markup) {
     special[0] = true;
     for (int c = 0x80; c < 256; c++) special[c] = true;
-    if (markup) special['&'] = special['<'] = special['>'] = special['"'] = true;
+    if (markup)
+      for (unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
   }
 };
 constexpr byteTable escapeBytes(true), repairBytes(false);
@@ -92,10 +93,11 @@ void repair(std::string& out, std::string_view s) { copyText<false>(out, s); }
 
 bool safeURL(std::string_view url, bool image) {
   // A browser drops leading and trailing C0 controls and spaces, and tabs
-  // and line feeds anywhere, before it reads the scheme.
-  auto skip = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+  // and line feeds anywhere, before it reads the scheme; the check drops
+  // every control and space, which refuses a few odd relative URLs and
+  // leaves no room between the two readings.
+  auto skip = [](char c) { return (unsigned char)c <= 0x20; };
   size_t i = 0;
-  while (i < url.size() && (unsigned char)url[i] <= 0x20) i++;
   std::string scheme;
   for (; i < url.size(); i++) {
     char c = url[i];

@@ -16,9 +16,9 @@ void repair(std::string& out, std::string_view s);
 
 // Whether a URL may stand in href or src: its scheme is none of javascript,
 // vbscript and data, except that an image may be data: PNG, GIF, JPEG or
-// WebP. The URL is read as a browser reads it: leading and trailing C0
-// controls and spaces dropped, tabs and line feeds anywhere ignored, the
-// scheme in any letter case.
+// WebP. The scheme is read in any letter case, with every control byte and
+// space ignored (a browser ignores fewer: tabs and line feeds anywhere, and
+// controls and spaces at the ends).
 bool safeURL(std::string_view url, bool image);
 
 // SanitizeHTML's work, appended to out. phrasing: the fragment stands

@@ -511,8 +511,8 @@ void RenderHTML(const Document& doc, std::string& out, htmlOptions opt = {});
 //   width, height, start, align, colspan, rowspan, open, cite, datetime ...
 //   where they belong. Never an event handler (on*), style, or a URL whose
 //   scheme is javascript:, vbscript: or data: (data: only as the src of a
-//   PNG, GIF, JPEG or WebP image), after the browser's own clean-up of
-//   entities, blanks and letter case.
+//   PNG, GIF, JPEG or WebP image), read after entities are decoded, in any
+//   letter case, with every blank and control byte ignored.
 // Other elements are dropped and their content kept in their place (their
 // text stays visible), except script and style, which go with their
 // content, and SVG and MathML elements, of which only the text is kept.
