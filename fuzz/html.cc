@@ -51,8 +51,12 @@ std::string urlForScheme(std::string_view v) {
     if (v[i] == '&') {
       size_t semi = v.find(';', i);
       std::string_view ref = v.substr(i, semi - i + 1);
-      char c = ref == "&amp;" ? '&' : ref == "&lt;" ? '<' : ref == "&gt;" ? '>' : ref == "&quot;" ? '"'
-             : ref == "&#x27;" ? '\'' : 0;
+      char c = ref == "&amp;"    ? '&'
+               : ref == "&lt;"   ? '<'
+               : ref == "&gt;"   ? '>'
+               : ref == "&quot;" ? '"'
+               : ref == "&#x27;" ? '\''
+                                 : 0;
       fuzz::check(c != 0, "unknown reference in an attribute");
       r.push_back(c);
       i = semi;
@@ -85,14 +89,16 @@ void checkSafe(const std::string& html) {
     std::string_view tag(html.data() + i + 1, end - i - 1);
     i = end;
     if (tag.starts_with('/')) {
-      if (open.empty() || open.back() != tag.substr(1)) fuzz::broken("element closed out of order", html);
+      if (open.empty() || open.back() != tag.substr(1))
+        fuzz::broken("element closed out of order", html);
       open.pop_back();
       continue;
     }
     size_t n = 0;
     while (n < tag.size() && tag[n] != ' ' && tag[n] != '/') n++;
     std::string name = lower(tag.substr(0, n));
-    if (name == "script" || name == "style" || name == "iframe" || name == "object" || name == "embed")
+    if (name == "script" || name == "style" || name == "iframe" || name == "object" ||
+        name == "embed")
       fuzz::broken("element that runs or styles", html);
     size_t p = n;
     while (p < tag.size()) {
@@ -125,7 +131,7 @@ void checkSafe(const std::string& html) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view in(reinterpret_cast<const char*>(data), size);
+  std::string in(reinterpret_cast<const char*>(data), size);
   checkSafe(HTML(in));
   checkSafe(HTML(in, {.raw = rawHTML::escape}));
   HTML(in, {.raw = rawHTML::unsafe, .page = true});

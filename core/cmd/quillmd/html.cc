@@ -28,7 +28,7 @@ int runHTML(const std::vector<std::string>& args, const io& s) {
   }
   if (files.empty()) files.push_back("-");
   int status = 0;
-  std::string out;
+  auto write = [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), s.out); };
   for (const std::string& f : files) {
     std::vector<std::string> words;
     if (f != "-") words.push_back(f);
@@ -37,9 +37,8 @@ int runHTML(const std::vector<std::string>& args, const io& s) {
       status = std::max(status, text.error());
       continue;
     }
-    out.clear();
-    md::HTML(*text, out, opt);
-    if (std::fwrite(out.data(), 1, out.size(), s.out) != out.size()) break;
+    md::HTML(std::move(*text), write, opt);
+    if (std::ferror(s.out)) break;
   }
   return status;
 }

@@ -2,6 +2,9 @@
 // only, written out as it is read. The choices are documented in the HTML
 // section of markdown.h.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,47 +21,95 @@ namespace {
 // The length of the UTF-8 character at s[i], or 0 when the bytes there are
 // not one (overlong forms, surrogates and code points past U+10FFFF
 // included).
-size_t utf8Len(std::string_view s, size_t i) {
-  auto at = [&](size_t k) -> unsigned { return i + k < s.size() ? (unsigned char)s[i + k] : 0; };
-  auto cont = [&](size_t k) { return (at(k) & 0xC0) == 0x80; };
-  unsigned c = at(0);
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+inline size_t utf8Len(std::string_view s, size_t i) {
+  size_t left = s.size() - i;
+  auto b = [&](size_t k) -> unsigned { return (unsigned char)s[i + k]; };
+  unsigned c = b(0);
+  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && (b(1) & 0xC0) == 0x80 ? 2 : 0;
   if (c >= 0xE0 && c <= 0xEF) {
+    if (left < 3) return 0;
     unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    return at(1) >= lo && at(1) <= hi && cont(2) ? 3 : 0;
+    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 ? 3 : 0;
   }
   if (c >= 0xF0 && c <= 0xF4) {
+    if (left < 4) return 0;
     unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    return at(1) >= lo && at(1) <= hi && cont(2) && cont(3) ? 4 : 0;
+    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 && (b(3) & 0xC0) == 0x80 ? 4 : 0;
   }
   return 0;
 }
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-// Bytes that escape() and repair() cannot copy as they are.
+// How text is copied: repaired (NUL and bad bytes as U+FFFD), escaped as
+// well (& < > " as references), or escaped with backslash escapes decoded.
+enum textMode { repairing, escaping, decoding };
+
+// Bytes that copyText cannot copy as they are.
 struct byteTable {
   bool special[256] = {};
-  constexpr byteTable(bool markup) {
+  constexpr byteTable(textMode mode) {
     special[0] = true;
     for (int c = 0x80; c < 256; c++) special[c] = true;
-    if (markup)
+    if (mode != repairing)
       for (unsigned char c : {'&', '<', '>', '"'}) special[c] = true;
+    if (mode == decoding) special[(unsigned char)'\\'] = true;
   }
 };
-constexpr byteTable escapeBytes(true), repairBytes(false);
+constexpr byteTable tables[] = {byteTable(repairing), byteTable(escaping), byteTable(decoding)};
 
-template <bool markup>
+bool isPunct(char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+// How many bytes from p on need no change: 16 at a time where the
+// processor compares 16 at once.
+template <textMode mode>
+size_t plainRun(const char* p, size_t n) {
+  const byteTable& t = tables[mode];
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hit = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+    if constexpr (mode == decoding) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    if constexpr (mode != repairing)
+      hit = _mm_or_si128(_mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    // The sign bit of each byte marks the bytes of 0x80 and above.
+    if (int mask = _mm_movemask_epi8(hit) | _mm_movemask_epi8(v)) return i + __builtin_ctz(mask);
+  }
+#endif
+  while (i < n && !t.special[(unsigned char)p[i]]) i++;
+  return i;
+}
+
+template <textMode mode>
 void copyText(std::string& out, std::string_view s) {
-  const byteTable& t = markup ? escapeBytes : repairBytes;
   size_t i = 0, n = s.size();
   while (i < n) {
-    size_t run = i;
-    while (run < n && !t.special[(unsigned char)s[run]]) run++;
+    size_t run = i + plainRun<mode>(s.data() + i, n - i);
     out.append(s.data() + i, run - i);
     if (run == n) break;
     i = run;
-    switch (s[i]) {
+    char c = s[i];
+    if (mode == decoding && c == '\\') {
+      if (i + 1 == n || !isPunct(s[i + 1])) {
+        out.push_back('\\');
+        i++;
+        continue;
+      }
+      c = s[++i];  // the escaped character, as text
+      if (c != '&' && c != '<' && c != '>' && c != '"') {
+        out.push_back(c);
+        i++;
+        continue;
+      }
+    }
+    switch (c) {
       case '&':
         out.append("&amp;");
         break;
@@ -74,13 +125,17 @@ void copyText(std::string& out, std::string_view s) {
       case 0:
         out.append(replacement);
         break;
-      default:
-        if (size_t len = utf8Len(s, i)) {
-          out.append(s.data() + i, len);
-          i += len;
+      default: {
+        // Characters of several bytes come in runs (words of a script).
+        size_t len, end = i;
+        while (end < n && (unsigned char)s[end] >= 0x80 && (len = utf8Len(s, end))) end += len;
+        if (end > i) {
+          out.append(s.data() + i, end - i);
+          i = end;
           continue;
         }
         out.append(replacement);
+      }
     }
     i++;
   }
@@ -88,8 +143,8 @@ void copyText(std::string& out, std::string_view s) {
 
 }  // namespace
 
-void escape(std::string& out, std::string_view s) { copyText<true>(out, s); }
-void repair(std::string& out, std::string_view s) { copyText<false>(out, s); }
+void escape(std::string& out, std::string_view s) { copyText<escaping>(out, s); }
+void repair(std::string& out, std::string_view s) { copyText<repairing>(out, s); }
 
 bool safeURL(std::string_view url, bool image) {
   // A browser drops leading and trailing C0 controls and spaces, and tabs
@@ -129,11 +184,7 @@ bool safeURL(std::string_view url, bool image) {
 namespace {
 
 using htmlout::escape;
-
-bool isPunct(char c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E);
-}
+using htmlout::isPunct;
 
 // s with its backslash escapes decoded.
 std::string unescaped(std::string_view s) {
@@ -189,10 +240,15 @@ struct footnoteTable {
   std::unordered_map<std::string, size_t> byLabel;  // the first definition of each
 };
 
+// The output so far, handed to the sink in pieces of about this size at
+// block boundaries, so that a large note's HTML never sits in memory whole.
+constexpr size_t flushSize = 1 << 16;
+
 class renderer {
  public:
-  renderer(std::string& out, const htmlOptions& opt, footnoteTable& fn, int depth)
-      : out_(&out), opt_(opt), fn_(fn), depth_(depth) {}
+  renderer(std::string& out, const htmlSink* sink, const htmlOptions& opt, footnoteTable& fn,
+           int depth)
+      : out_(&out), sink_(sink), opt_(opt), fn_(fn), depth_(depth) {}
 
   void note(const Document& doc) {
     collectFootnotes(*doc.root);
@@ -246,6 +302,7 @@ class renderer {
 
  private:
   std::string* out_;
+  const htmlSink* sink_;  // none: the whole output stays in *out_
   const htmlOptions& opt_;
   footnoteTable& fn_;
   int depth_;
@@ -253,8 +310,17 @@ class renderer {
   int8_t task_ = taskNone;  // the next paragraph opens a task item
   bool taskLead_ = false;   // the next text opens a task item: "[x]" and blanks go
 
+  // A line feed unless the output is at the start of a line. Output is
+  // handed to the sink only at the end of a block, which ends a line.
   void cr() {
     if (!out_->empty() && out_->back() != '\n') out_->push_back('\n');
+  }
+
+  void flush() {
+    if (sink_ && out_->size() >= flushSize) {
+      (*sink_)(*out_);
+      out_->clear();
+    }
   }
 
   void collectFootnotes(const node& root) {
@@ -287,7 +353,7 @@ class renderer {
       return;
     }
     Document doc = Parse(std::string(text));
-    renderer inner(*out_, opt_, fn_, depth);
+    renderer inner(*out_, sink_, opt_, fn_, depth);
     inner.note(doc);
     cr();
   }
@@ -302,7 +368,10 @@ class renderer {
   void block(const node& b, bool tight) {
     switch (b.kind) {
       case kindDocument:
-        for (const node* k : b.kids) block(*k, false);
+        for (const node* k : b.kids) {
+          block(*k, false);
+          flush();
+        }
         break;
       case kindBlockQuote:
         cr();
@@ -637,26 +706,38 @@ class renderer {
       s.remove_prefix(std::min<size_t>(3, s.size()));
       while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
     }
-    size_t done = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-      if (s[i] == '\\' && i + 1 < s.size() && isPunct(s[i + 1])) {
-        escape(*out_, s.substr(done, i - done));
-        done = ++i;  // the escaped character starts the next piece
-        continue;
+    if (fn_.byLabel.empty()) return htmlout::copyText<htmlout::decoding>(*out_, s);
+    // With footnotes defined, a bracket matters as well as a backslash: the
+    // scan jumps from one to the next.
+    auto find = [&](char c, size_t from) {
+      const void* q = from < s.size() ? std::memchr(s.data() + from, c, s.size() - from) : nullptr;
+      return q ? size_t(static_cast<const char*>(q) - s.data()) : s.size();
+    };
+    size_t done = 0, nextSlash = find('\\', 0), nextBracket = find('[', 0);
+    for (size_t i; (i = std::min(nextSlash, nextBracket)) < s.size();) {
+      size_t from = i + 1;
+      if (i == nextSlash) {
+        if (i + 1 < s.size() && isPunct(s[i + 1])) {
+          escape(*out_, s.substr(done, i - done));
+          done = i + 1;  // the escaped character starts the next piece
+          from = i + 2;
+        }
+      } else if (i + 1 < s.size() && s[i + 1] == '^') {
+        // A label holds no blank and no bracket; the scan stops at the next
+        // one, so no byte is looked at more than twice.
+        size_t close = i + 2;
+        while (close < s.size() && !std::strchr(" \t[]", s[close])) close++;
+        if (close < s.size() && s[close] == ']') {
+          auto it = fn_.byLabel.find(std::string(s.substr(i + 2, close - i - 2)));
+          if (it != fn_.byLabel.end()) {
+            escape(*out_, s.substr(done, i - done));
+            footnoteRef(it->second);
+            done = from = close + 1;
+          }
+        }
       }
-      if (s[i] != '[' || fn_.byLabel.empty() || i + 1 >= s.size() || s[i + 1] != '^') continue;
-      // A label holds no blank and no bracket; the scan stops at the next
-      // one, so no byte is looked at more than twice.
-      size_t close = i + 2;
-      while (close < s.size() && !std::strchr(" \t[]", s[close])) close++;
-      if (close == s.size() || s[close] != ']') continue;
-      std::string label(s.substr(i + 2, close - i - 2));
-      auto it = fn_.byLabel.find(label);
-      if (it == fn_.byLabel.end()) continue;
-      escape(*out_, s.substr(done, i - done));
-      footnoteRef(it->second);
-      i = close;
-      done = close + 1;
+      if (nextSlash < from) nextSlash = find('\\', from);
+      if (nextBracket < from) nextBracket = find('[', from);
     }
     escape(*out_, s.substr(done));
   }
@@ -673,32 +754,35 @@ class renderer {
 
 }  // namespace
 
-void RenderHTML(const Document& doc, std::string& out, htmlOptions opt) {
+void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt) {
   footnoteTable fn;
+  std::string out;
+  out.reserve(flushSize + flushSize / 2);
   if (opt.page) {
     out.append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
     const node* heading = nullptr;
     Walk(*doc.root, [&](const node& b) {
       if (!heading && b.kind == kindHeading) heading = &b;
     });
-    if (heading) renderer(out, opt, fn, 0).plain(heading->inlines);
+    if (heading) renderer(out, nullptr, opt, fn, 0).plain(heading->inlines);
     out.append("</title>\n</head>\n<body>\n");
   }
-  renderer r(out, opt, fn, 0);
+  renderer r(out, &sink, opt, fn, 0);
   r.note(doc);
   r.footnoteSection();
   if (opt.page) out.append("</body>\n</html>\n");
+  if (!out.empty()) sink(out);
 }
 
-void HTML(std::string_view note, std::string& out, htmlOptions opt) {
-  note.remove_prefix(FrontMatter(note).size());
-  out.reserve(out.size() + note.size() + note.size() / 4);
-  RenderHTML(Parse(std::string(note)), out, opt);
+void HTML(std::string note, const htmlSink& sink, htmlOptions opt) {
+  note.erase(0, FrontMatter(note).size());
+  RenderHTML(Parse(std::move(note)), sink, opt);
 }
 
-std::string HTML(std::string_view note, htmlOptions opt) {
+std::string HTML(std::string note, htmlOptions opt) {
   std::string out;
-  HTML(note, out, opt);
+  HTML(
+      std::move(note), [&](std::string_view piece) { out.append(piece); }, opt);
   return out;
 }
 

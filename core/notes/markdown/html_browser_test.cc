@@ -151,7 +151,7 @@ report load(const std::string& browser, rawHTML mode) {
   page += p + "</head>\n<body>\n";
   for (int i = 0; i < cases; i++) {
     page += "<section>\n";
-    HTML(std::string(hostile[i]) + "\n\nAFTER-" + std::to_string(i) + ".\n", page, {.raw = mode});
+    page += HTML(std::string(hostile[i]) + "\n\nAFTER-" + std::to_string(i) + ".\n", {.raw = mode});
     page += "</section>\n";
   }
   page += "</body>\n</html>\n";

@@ -233,6 +233,32 @@ bool nestsTooDeep(std::string_view s) {
   return false;
 }
 
+// Comments and the blanks between them, the raw HTML notes hold most (a
+// note's hidden remarks), come out as the blanks alone, as the parser
+// would give them, without the parser's start-up cost. Only comments that
+// end in the plain way ("-->" or "--!>", not "<!-->" or "<!--->") take
+// this path; anything else is left to the parser.
+bool commentsOnly(std::string& out, std::string_view s) {
+  std::string blanks;
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
+      blanks.push_back(c);
+      i++;
+      continue;
+    }
+    if (!s.substr(i).starts_with("<!--")) return false;
+    std::string_view body = s.substr(i + 4);
+    if (body.starts_with(">") || body.starts_with("->")) return false;
+    size_t end = std::min(body.find("-->"), body.find("--!>"));
+    if (end == std::string_view::npos) return false;
+    i += 4 + end + (body.substr(end).starts_with("-->") ? 3 : 4);
+  }
+  out.append(blanks);
+  return true;
+}
+
 // The fragment shown as text, as the parser reads that text back: a fixed
 // point at once.
 void asText(std::string& out, std::string_view in, bool phrasing) {
@@ -248,6 +274,7 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // note's bad bytes, it stays in view.
   std::string in;
   repair(in, fragment);
+  if (commentsOnly(out, in)) return;
   if (nestsTooDeep(in)) return asText(out, in, phrasing);
   // Writing back a parsed tree can give text that parses to another tree
   // (an element dropped from between two that the parser then nests or
@@ -255,6 +282,8 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // makes the result a fixed point; a fragment that does not settle is shown
   // as text, which settles at once.
   std::string cur = sanitizeOnce(in, phrasing);
+  // Text alone reads back as the same text.
+  if (cur.find('<') == std::string::npos) return void(out.append(cur));
   for (int round = 0; round < 4; round++) {
     std::string next = sanitizeOnce(cur, phrasing);
     if (next == cur) {

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -426,7 +427,7 @@ bool sameMeaning(const node& a, const node& b);
 // second tree), in the markup that CommonMark and GFM renderers write for the
 // same constructs, so that their style sheets apply:
 //
-//   std::string page = md::HTML("# Plan\n\n- [x] buy *milk*\n- [ ] call <kbd>Bob</kbd>\n");
+//   std::string html = md::HTML("# Plan\n\n- [x] buy *milk*\n- [ ] call <kbd>Bob</kbd>\n");
 //   // <h1>Plan</h1>
 //   // <ul>
 //   // <li><input type="checkbox" disabled="" checked="" /> buy <em>milk</em></li>
@@ -491,13 +492,21 @@ struct htmlOptions {
   bool page = false;
 };
 
-// Appends the HTML of a note, as typed (each CR LF read as LF, front matter
-// skipped), to out. Never fails.
-void HTML(std::string_view note, std::string& out, htmlOptions opt = {});
-std::string HTML(std::string_view note, htmlOptions opt = {});
+// Where the HTML goes: called with successive pieces of it, each ending at
+// the end of a block, about 64 KiB at a time, so that a large note's HTML
+// is never held whole.
+using htmlSink = std::function<void(std::string_view)>;
 
-// Appends the HTML of a parsed note to out.
-void RenderHTML(const Document& doc, std::string& out, htmlOptions opt = {});
+// The HTML of a note, as typed (each CR LF read as LF, front matter
+// skipped), handed to sink. Never fails.
+//
+//   md::HTML(text, [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), f); });
+void HTML(std::string note, const htmlSink& sink, htmlOptions opt = {});
+// The same, whole in one string.
+std::string HTML(std::string note, htmlOptions opt = {});
+
+// The HTML of a note already parsed (front matter and all, as Parse read it).
+void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {});
 
 // The raw HTML sanitiser. The fragment is read as a browser reads it inside
 // a <div> (an HTML5 parser), and written back with only:
