@@ -46,7 +46,7 @@ const char* const hostile[] = {
     "<title>",
     "<xmp>",
     "<plaintext>",
-    "<div><div><div><img src=x onerror=hook(20)></div>",
+    "<div><div><div><img src=x onerror=hook(20)></div><!-- never closed",
     // Parser differentials (mutation XSS).
     "<noscript><p title=\"</noscript><img src=x onerror=hook(21)>\"></noscript>",
     "<svg></p><style><a id=\"</style><img src=1 onerror=hook(22)>\">",

@@ -144,7 +144,17 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
       case GUMBO_NODE_CDATA:
         escape(out, n->v.text.text);
         break;
-      case GUMBO_NODE_COMMENT:
+      case GUMBO_NODE_COMMENT: {
+        // A comment hides what the note's author meant to hide; one that
+        // never ends would hide the rest of the note, so it shows as text.
+        // ("<!--" ends at "-->" or "--!>", "<?" and the other bogus ones at
+        // the first ">").
+        std::string_view src(n->v.text.original_text.data, n->v.text.original_text.length);
+        bool ended = src.starts_with("<!--") ? src.ends_with("-->") || src.ends_with("--!>")
+                                             : src.ends_with('>');
+        if (!ended) escape(out, src);
+        break;
+      }
       case GUMBO_NODE_DOCUMENT:
         break;
       case GUMBO_NODE_ELEMENT:

@@ -525,7 +525,10 @@ void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {})
 // Other elements are dropped and their content kept in their place (their
 // text stays visible), except script and style, which go with their
 // content, and SVG and MathML elements, of which only the text is kept.
-// Comments, doctypes and processing instructions are dropped. Every element
+// Comments, doctypes and processing instructions are dropped, but a comment
+// that never ends is shown as text: it would hide the rest of the note.
+// Fragments nested far deeper than any page (over 512 open elements) are
+// shown as text, which keeps the parser's time linear. Every element
 // kept is closed, in order, so a fragment cannot swallow what follows it,
 // and the result is a fixed point: SanitizeHTML(SanitizeHTML(x)) ==
 // SanitizeHTML(x). A fragment that does not settle within a few rounds is
