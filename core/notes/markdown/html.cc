@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/notes/markdown/htmlshared.h"
+#include "core/notes/markdown/htmlout/htmlout.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/htmlshared.h"
+#include "core/notes/markdown/htmlout/htmlout.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/notes/markdown/markdown.h"
 
@@ -125,6 +126,32 @@ TEST(HTML, RawHTMLModes) {
     EXPECT_EQ(HTML(c.in, {.raw = rawHTML::escape}), c.escaped) << c.name;
     EXPECT_EQ(HTML(c.in, {.raw = rawHTML::unsafe}), c.unsafe) << c.name;
   }
+}
+
+// A large note reaches the sink in pieces that end at block ends and add
+// up to the whole.
+TEST(HTML, StreamedInPieces) {
+  std::string note, want;
+  for (int i = 0; i < 5000; i++) {
+    note += "para *" + std::to_string(i) + "*\n\n- item\n\n";
+    want += "<p>para <em>" + std::to_string(i) + "</em></p>\n<ul>\n<li>item</li>\n</ul>\n";
+  }
+  note += "[^n]\n\n[^n]: foot\n";
+  want +=
+      "<p><sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\">1</a></sup></p>\n"
+      "<section class=\"footnotes\">\n<ol>\n<li id=\"fn-1\">\n<p>foot</p>\n"
+      "<a href=\"#fnref-1\" "
+      "class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n</section>\n";
+  std::vector<std::string> pieces;
+  HTML(note, [&](std::string_view p) { pieces.emplace_back(p); });
+  ASSERT_GT(pieces.size(), 2u);
+  std::string joined;
+  for (const std::string& p : pieces) {
+    EXPECT_LT(p.size(), 100000u);
+    EXPECT_TRUE(p.ends_with("\n"));
+    joined += p;
+  }
+  EXPECT_EQ(joined, want);
 }
 
 TEST(HTML, Page) {

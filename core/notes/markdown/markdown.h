@@ -423,9 +423,9 @@ bool sameMeaning(const node& a, const node& b);
 // ---------------------------------------------------------------------------
 // HTML
 //
-// HTML gives a note as HTML, streamed into a string as the tree is read (no
-// second tree), in the markup that CommonMark and GFM renderers write for the
-// same constructs, so that their style sheets apply:
+// HTML gives a note as HTML, written out as the tree is read (no second
+// tree) and handed on in pieces, in the markup that CommonMark and GFM
+// renderers write for the same constructs, so that their style sheets apply:
 //
 //   std::string html = md::HTML("# Plan\n\n- [x] buy *milk*\n- [ ] call <kbd>Bob</kbd>\n");
 //   // <h1>Plan</h1>
@@ -475,7 +475,9 @@ bool sameMeaning(const node& a, const node& b);
 //   keeps (SanitizeHTML). The inline HTML of one paragraph, heading or table
 //   cell is sanitised as one fragment together with the markup around it, so
 //   "<kbd>" and "</kbd>" in different inline nodes still pair up, and a tag
-//   left open is closed before the paragraph ends.
+//   left open is closed before the paragraph ends. Block elements (div, p,
+//   lists, tables ...) are dropped there, their text kept, so that raw HTML
+//   cannot break out of the paragraph.
 // - escape: every raw HTML byte shown as text; "<b>" reads "<b>".
 // - unsafe: passed through untouched; only for notes of trusted origin.
 // In every mode but unsafe, link and image destinations go through the URL
