@@ -3,6 +3,7 @@
 // tree with only what the allow-lists keep.
 #include <gumbo.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -105,6 +106,39 @@ bool isVoid(GumboTag t) {
   }
 }
 
+// Valid UTF-8 as the parser reads it: CR LF and CR as LF, and the
+// characters it reads as U+FFFD (controls other than blanks, U+007F to
+// U+009F, noncharacters) replaced, so that text taken from the source (a
+// comment shown as text) reads back the same.
+std::string asParserReads(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned c = (unsigned char)s[i];
+    if (c == '\r') {
+      out.push_back('\n');
+      i += i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (size_t k = 1; k < len; k++) cp = cp << 6 | ((unsigned char)s[i + k] & 0x3F);
+    bool control = (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f' && cp != '\r') ||
+                   (cp >= 0x7F && cp <= 0x9F);
+    bool nonchar = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+    if (control || nonchar)
+      out.append("\xEF\xBF\xBD");
+    else
+      out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+// Text or an attribute value written so that the parser reads it back as
+// it is: escaped, and with no character the parser would replace.
+void writeText(std::string& out, std::string_view s) { escape(out, asParserReads(s)); }
+
 // Kept elements nest at most this deep; deeper ones are dropped like
 // elements not allowed, which bounds the writer's stack and the reader's.
 constexpr size_t maxDepth = 256;
@@ -142,7 +176,7 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        escape(out, n->v.text.text);
+        writeText(out, n->v.text.text);
         break;
       case GUMBO_NODE_COMMENT: {
         // A comment hides what the note's author meant to hide; one that
@@ -152,7 +186,7 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
         std::string_view src(n->v.text.original_text.data, n->v.text.original_text.length);
         bool ended = src.starts_with("<!--") ? src.ends_with("-->") || src.ends_with("--!>")
                                              : src.ends_with('>');
-        if (!ended) escape(out, src);
+        if (!ended) writeText(out, src);
         break;
       }
       case GUMBO_NODE_DOCUMENT:
@@ -176,7 +210,7 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
           if (!allowedAttr(r, a->name, a->value, e.tag == GUMBO_TAG_IMG)) continue;
           out.push_back(' ');
           out.append(a->name).append("=\"");
-          escape(out, a->value);
+          writeText(out, a->value);
           out.push_back('"');
         }
         if (isVoid(e.tag)) {
@@ -282,8 +316,9 @@ void asText(std::string& out, std::string_view in, bool phrasing) {
 void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // The parser reads NUL in text as nothing; as U+FFFD, like the rest of the
   // note's bad bytes, it stays in view.
-  std::string in;
-  repair(in, fragment);
+  std::string repaired;
+  repair(repaired, fragment);
+  std::string in = asParserReads(repaired);
   if (commentsOnly(out, in)) return;
   if (nestsTooDeep(in)) return asText(out, in, phrasing);
   // Writing back a parsed tree can give text that parses to another tree

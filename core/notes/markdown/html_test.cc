@@ -264,6 +264,11 @@ TEST(SanitizeHTML, FixedPoint) {
       "<plaintext><b>x",
       "<template><b>x</b></template>y",
       "<img src=\"x\" alt=\"`\"><a title='\"'>q",
+      // Comments never ended, shown as text the parser reads back alike.
+      "<!!h1\n-f\x02\x7f\xef\xb7\x90\n",
+      "<!-- a\r\nb\rc",
+      // References to characters that the parser replaces when typed.
+      "<b title=\"&#x04;&#13;\">&#x04;&#xFDD0;&#13;x</b>",
   };
   for (const char* c : cases) {
     std::string once = SanitizeHTML(c);
