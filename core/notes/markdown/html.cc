@@ -358,6 +358,12 @@ class renderer {
     cr();
   }
 
+  static bool holdsAngle(const lineList& lines) {
+    for (std::string_view l : lines)
+      if (std::memchr(l.data(), '<', l.size())) return true;
+    return false;
+  }
+
   void joinedLines(const lineList& lines, size_t from, size_t to) {
     for (size_t k = from; k < to; k++) {
       if (k > from) out_->push_back('\n');
@@ -413,7 +419,7 @@ class renderer {
           task_ = taskNone;
           taskLead_ = true;
         }
-        inlineUnit(b.inlines);
+        inlineUnit(b.inlines, holdsAngle(b.lines));
         taskLead_ = false;
         if (!tight) out_->append("</p>\n");
         break;
@@ -422,7 +428,7 @@ class renderer {
         tag[1] = char('0' + b.level);
         cr();
         out_->append("<").append(tag);
-        inlineUnit(b.inlines);
+        inlineUnit(b.inlines, holdsAngle(b.lines));
         out_->append("</").append(tag).push_back('\n');
         break;
       }
@@ -575,8 +581,9 @@ class renderer {
   // The inline content of one paragraph, heading or table cell. Sanitised
   // raw HTML is sanitised together with the markup around it, so that tags
   // in different inline nodes pair up as the browser would pair them.
-  void inlineUnit(inlList list) {
-    if (opt_.raw != rawHTML::sanitize || rawPass_) return inlines(list);
+  // maybeHTML: false when the text holds no "<", so no raw HTML.
+  void inlineUnit(inlList list, bool maybeHTML = true) {
+    if (opt_.raw != rawHTML::sanitize || rawPass_ || !maybeHTML) return inlines(list);
     bool html = false;
     Walk(list, [&](const inl& i) { html |= i.kind == inlHTML; });
     if (!html) return inlines(list);

@@ -113,25 +113,38 @@ bool isVoid(GumboTag t) {
 std::string asParserReads(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  auto byte = [&](size_t k) -> unsigned { return k < s.size() ? (unsigned char)s[k] : 0; };
+  size_t done = 0;
   for (size_t i = 0; i < s.size();) {
-    unsigned c = (unsigned char)s[i];
-    if (c == '\r') {
-      out.push_back('\n');
-      i += i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    unsigned c = byte(i);
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    bool replace;
+    if (c < 0x80)
+      replace = (c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F;
+    else if (c == 0xC2)  // U+0080 to U+009F
+      replace = byte(i + 1) <= 0x9F;
+    else if (c == 0xEF)  // U+FDD0 to U+FDEF, U+FFFE, U+FFFF
+      replace = (byte(i + 1) == 0xB7 && byte(i + 2) >= 0x90 && byte(i + 2) <= 0xAF) ||
+                (byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE);
+    else if (c >= 0xF0)  // U+1FFFE, U+1FFFF ... U+10FFFF
+      replace = (byte(i + 1) & 0x0F) == 0x0F && byte(i + 2) == 0xBF && byte(i + 3) >= 0xBE;
+    else
+      replace = false;
+    if (!replace) {
+      i += len;
       continue;
     }
-    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (size_t k = 1; k < len; k++) cp = cp << 6 | ((unsigned char)s[i + k] & 0x3F);
-    bool control = (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\f' && cp != '\r') ||
-                   (cp >= 0x7F && cp <= 0x9F);
-    bool nonchar = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
-    if (control || nonchar)
+    out.append(s.substr(done, i - done));
+    if (c == '\r') {
+      out.push_back('\n');
+      len = byte(i + 1) == '\n' ? 2 : 1;
+    } else {
       out.append("\xEF\xBF\xBD");
-    else
-      out.append(s.substr(i, len));
+    }
     i += len;
+    done = i;
   }
+  out.append(s.substr(std::min(done, s.size())));
   return out;
 }
 
