@@ -23,7 +23,8 @@ const quillmd::command commands[] = {
      "the note in canonical form; -w rewrites files that change, --check names them",
      "quillmd fmt -w notes/*.md", quillmd::runFmt},
     {"html", "[--unsafe|--escape-html] [--page] [FILE...]",
-     "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as text); --page: a whole document",
+     "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as "
+     "text); --page: a whole document",
      "quillmd html --page note.md > note.html", quillmd::runHTML},
 };
 

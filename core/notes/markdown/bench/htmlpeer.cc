@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   out.reserve(text.size() + text.size() / 4);
   md_html(
       text.data(), static_cast<MD_SIZE>(text.size()),
-      [](const MD_CHAR* s, MD_SIZE n, void* o) { static_cast<std::string*>(o)->append(s, n); }, &out,
-      MD_DIALECT_GITHUB, 0);
+      [](const MD_CHAR* s, MD_SIZE n, void* o) { static_cast<std::string*>(o)->append(s, n); },
+      &out, MD_DIALECT_GITHUB, 0);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
