@@ -56,8 +56,9 @@ inline size_t reference(std::string_view s, size_t i, std::string& ch) {
     uint32_t cp = 0;
     while (j < s.size() &&
            (hex ? std::isxdigit((unsigned char)s[j]) : std::isdigit((unsigned char)s[j]))) {
-      cp = std::min<uint32_t>(
-          0x110000, cp * (hex ? 16 : 10) + uint32_t(std::stoi(std::string(1, s[j]), nullptr, 16)));
+      char d = s[j];
+      uint32_t digit = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
+      cp = std::min<uint32_t>(0x110000, cp * (hex ? 16 : 10) + digit);
       j++;
     }
     if (j == digits || j >= s.size() || s[j] != ';') return 0;
