@@ -1,11 +1,11 @@
 # Debian packages, one per install component (cmake/install.cmake):
 #   quillctl          the programs, manual pages and shell completions; its
 #                     dependencies are the shared libraries the programs load,
-#                     as dpkg-shlibdeps finds them (libre2, libutf8proc, libc,
+#                     as dpkg-shlibdeps finds them (libre2, libutf8proc, libgumbo, libc,
 #                     libstdc++, libgcc);
 #   libquillmere-dev  the static libraries, headers, CMake package and
-#                     quillmere.pc; needs the RE2 and utf8proc -dev packages
-#                     that consumers compile and link against.
+#                     quillmere.pc; needs the RE2, utf8proc and gumbo -dev
+#                     packages that consumers compile and link against.
 # Both carry what a Debian archive asks for and lintian checks: a maintainer
 # with an address, section and priority, the machine-readable copyright file
 # and the compressed change log of packaging/debian/, compressed manual pages,
@@ -50,7 +50,7 @@ and quillmere-sim, a simulated service for trying quillctl out.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquillmere-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, pkg-config")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libre2-dev, libutf8proc-dev, libgumbo-dev, pkg-config")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
   "Quillmere core libraries: notes Markdown parser and vocabulary
 Static libraries and headers of the Quillmere core: the Markdown parser for

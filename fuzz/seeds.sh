@@ -32,6 +32,14 @@ put blocks refdef '[foo]: /url "title"\n[bar]:\n<x y>\n\x27t\x27\nrest\n\n[a]: /
 put blocks deep '> > > > > > > > > > > > > > > > > x\n- - - - - - - - - - - - - - - - - x\n'
 put blocks tabs ' \t-\t\tx\n>\t\tfoo\n  \t  y\n'
 
+# The HTML renderer: every block and inline kind, the dialect's verbatim
+# blocks, and raw HTML of the shapes that sanitisers get wrong.
+put html kinds '# h\n\n- [x] *a* **b** ~c~ `d` [e](/f "t") ![g](h)\n\n| a | b |\n|:-|-:|\n| 1 |\n\n```js\nx\n```\n'
+put html verbatim '---\nt: x\n---\n[^1] x\n\n[^1]: note\n    more\n\n$$\nx<y\n$$\n\n::: warn\n*a*\n:::\n\n[a]: /u\n'
+put html raw '<div onclick=x>\n<kbd>a</kbd> <b>open\n\n<script>x()</script>\n\n<svg><style><img src=x onerror=y>\n'
+put html mxss '<noscript><p title="</noscript><img src=x onerror=a()>">\n<math><mtext><table><mglyph><style><img src=x onerror=b()>\n'
+put html urls '[a](javascript:x) <jav&#x09;ascript:x> <a href=" JaVaScRiPt:x">b</a> <img src="data:image/png;base64,AA">\n'
+
 # The formatter: notes in every spelling that Format rewrites, and shapes
 # whose canonical form would read differently.
 put format kinds 'Title\n=====\n\n* a\n+ b\n\n3) x\n7) y\n\n~~~ js\ncode\n~~~\n\n    indented\n\n***\n>quote\nlazy\n\n|a|bb|\n|-|:-:|\n|\xe6\xbc\xa2|d|\n'

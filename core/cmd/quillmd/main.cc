@@ -26,6 +26,10 @@ const quillmd::command commands[] = {
      "      folders and what .gitignore and .quillmdignore files name left out.\n"
      "      Files are formatted on every processor (-j N: on N).",
      "quillmd fmt -w notes/", quillmd::runFmt},
+    {"html", "[--unsafe|--escape-html] [--page] [FILE...]",
+     "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as "
+     "text); --page: a whole document",
+     "quillmd html --page note.md > note.html", quillmd::runHTML},
 };
 
 void describe(std::FILE* f, const quillmd::command& c) {
@@ -40,7 +44,8 @@ int usage(const quillmd::io& s, const char* msg) {
   }
   std::fprintf(s.out, "usage:\n");
   for (const auto& c : commands) describe(s.out, c);
-  std::fprintf(s.out, "Without FILE a command reads standard input (fmt also reads \"-\").\n");
+  std::fprintf(s.out,
+               "Without FILE a command reads standard input (fmt and html also read \"-\").\n");
   return 0;
 }
 

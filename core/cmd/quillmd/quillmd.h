@@ -79,6 +79,8 @@ int runParse(const std::vector<std::string>& args, const io& s);
 // files are formatted on every processor, output in the order of a
 // sequential run.
 int runFmt(const std::vector<std::string>& args, const io& s);
+// html [--unsafe|--escape-html] [--page] [FILE...]: each note as HTML.
+int runHTML(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);

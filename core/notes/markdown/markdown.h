@@ -40,7 +40,7 @@
 // the hostile shapes that core/notes/markdown/bench measures.
 //
 // Format writes a note back in one canonical form that means the same
-// (Formatting, at the end).
+// (Formatting), and HTML shows it (HTML, at the end).
 //
 // A parse uses only its own Document; separate parses may run on separate
 // threads at once.
@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -435,5 +436,125 @@ std::string Format(std::string_view text);
 // task, code content and info, table alignments and cell counts, and the
 // lines of HTML and verbatim blocks.
 bool sameMeaning(const node& a, const node& b);
+
+// ---------------------------------------------------------------------------
+// HTML
+//
+// HTML gives a note as HTML, written out as the tree is read (no second
+// tree) and handed on in pieces, in the markup that CommonMark and GFM
+// renderers write for the same constructs, so that their style sheets apply:
+//
+//   std::string html = md::HTML("# Plan\n\n- [x] buy *milk*\n- [ ] call <kbd>Bob</kbd>\n");
+//   // <h1>Plan</h1>
+//   // <ul>
+//   // <li><input type="checkbox" disabled="" checked="" /> buy <em>milk</em></li>
+//   // <li><input type="checkbox" disabled="" /> call <kbd>Bob</kbd></li>
+//   // </ul>
+//
+//   md::HTML("<img src=x onerror=alert(1)> [a](javascript:alert(2))\n");
+//   // <p><img src="x" /> <a>a</a></p>
+//
+// Blocks: <p> (none inside the items of a tight list), <h1> to <h6>,
+// <blockquote>, <ul> and <ol> (start="N" when the first number is not 1),
+// <li>, <pre><code class="language-X"> (X the info string's first word),
+// <hr />, and <table> with <thead>, <tbody> (only with body rows) and
+// align="..." on every cell; a body row is padded with empty cells or cut to
+// the header's width. A task item opens with a disabled checkbox.
+// Inlines: <em>, <strong>, <del>, <code>, <br /> for hard breaks, a line feed
+// for soft ones, <a href title>, <img src alt title /> (alt: the plain text
+// of the description), autolinks (mailto: for addresses). Backslash escapes
+// are decoded; "&" is text (&amp;), as the dialect has no entity references.
+// Link and image destinations are percent-encoded where a URL may not hold
+// the byte, as CommonMark renderers do.
+//
+// What the dialect keeps verbatim:
+// - "$$" math: <div class="math display">\[TeX\]</div>, the TeX escaped;
+//   MathJax and KaTeX's auto-render typeset \[...\] where they find it.
+// - "::: NAME" colon fences: <div class="NAME"> holding the inside rendered
+//   as a note of its own. Notes nested in notes (fences, footnotes) are
+//   rendered so up to 4 levels deep; deeper, the inside is shown as text in
+//   <pre>, which keeps the time linear in the size of the note.
+// - Footnote definitions are rendered, each as a note of its own, in a
+//   <section class="footnotes"> at the end, numbered in the order of their
+//   definitions, with a link back to the first reference; "[^label]" in text
+//   becomes a numbered link to its footnote where a definition with that
+//   label exists, and stays text where none does.
+// - Link reference definitions: the dialect never resolves "[text][label]",
+//   so the reader still sees "[label]" in the text; the definition is shown
+//   as the paragraph of text it was typed as, to say where the label points.
+// - Front matter (FrontMatter) is metadata, not shown.
+//
+// Bytes that are not UTF-8, and NUL, are shown as U+FFFD; nothing reaches an
+// attribute value unescaped.
+//
+// Raw HTML, HTML blocks and inline tags alike, follows htmlOptions::raw:
+// - sanitize (the default): what an allow-list of elements and attributes
+//   keeps (SanitizeHTML). The inline HTML of one paragraph, heading or table
+//   cell is sanitised as one fragment together with the markup around it, so
+//   "<kbd>" and "</kbd>" in different inline nodes still pair up, and a tag
+//   left open is closed before the paragraph ends. Block elements (div, p,
+//   lists, tables ...) are dropped there, their text kept, so that raw HTML
+//   cannot break out of the paragraph.
+// - escape: every raw HTML byte shown as text; "<b>" reads "<b>".
+// - unsafe: passed through untouched; only for notes of trusted origin.
+// In every mode but unsafe, link and image destinations go through the URL
+// check of SanitizeHTML; a link to a refused URL keeps its text and loses
+// its href, an image its src.
+
+// How raw HTML in a note is written (HTML, above).
+enum class rawHTML : uint8_t { sanitize, escape, unsafe };
+
+struct htmlOptions {
+  rawHTML raw = rawHTML::sanitize;
+  // A whole HTML5 document: doctype, <meta charset="utf-8">, the plain text
+  // of the first heading as <title>, the note in <body>.
+  bool page = false;
+};
+
+// Where the HTML goes: called with successive pieces of it, each ending at
+// the end of a block, about 64 KiB at a time, so that a large note's HTML
+// is never held whole.
+using htmlSink = std::function<void(std::string_view)>;
+
+// The HTML of a note, as typed (each CR LF read as LF, front matter
+// skipped), handed to sink. Never fails.
+//
+//   md::HTML(text, [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), f); });
+void HTML(std::string note, const htmlSink& sink, htmlOptions opt = {});
+// The same, whole in one string.
+std::string HTML(std::string note, htmlOptions opt = {});
+
+// The HTML of a note already parsed (front matter and all, as Parse read it).
+void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {});
+
+// The raw HTML sanitiser. The fragment is read as a browser reads it inside
+// a <div> (an HTML5 parser), and written back with only:
+// - elements of an allow-list: text formatting (b, i, em, strong, kbd, sub,
+//   sup, mark, ins, del, s, abbr, code, samp, var, q, cite, small, span,
+//   ...), structure (p, div, h1 to h6, blockquote, pre, lists, tables,
+//   details and summary, figure, hr, br), a and img;
+// - attributes of an allow-list: title, lang, dir, class everywhere; id
+//   only for the footnote links the renderer makes ("fn-N", "fnref-N"),
+//   since an id can shadow a global of the page's scripts; href, src, alt,
+//   width, height, start, align, colspan, rowspan, open, cite, datetime ...
+//   where they belong. Never an event handler (on*), style, or a URL whose
+//   scheme is javascript:, vbscript: or data: (data: only as the src of a
+//   PNG, GIF, JPEG or WebP image), read after entities are decoded, in any
+//   letter case, with every blank and control byte ignored.
+// Other elements are dropped and their content kept in their place (their
+// text stays visible), except script and style, which go with their
+// content, and SVG and MathML elements, of which only the text is kept.
+// Comments, doctypes and processing instructions are dropped, but a comment
+// that never ends is shown as text: it would hide the rest of the note.
+// Fragments nested far deeper than any page (over 512 open elements) are
+// shown as text, which keeps the parser's time linear. Every element
+// kept is closed, in order, so a fragment cannot swallow what follows it,
+// and the result is a fixed point: SanitizeHTML(SanitizeHTML(x)) ==
+// SanitizeHTML(x). A fragment that does not settle within a few rounds is
+// shown as text instead.
+//
+//   md::SanitizeHTML("<b onclick=x>bold</b><script>x()</script><i>open");
+//   // "<b>bold</b><i>open</i>"
+std::string SanitizeHTML(std::string_view fragment);
 
 }  // namespace quill::markdown

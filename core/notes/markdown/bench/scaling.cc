@@ -7,8 +7,9 @@
 //   markdown_bench_scaling [ROUNDS]
 //
 // ROUNDS (default 5) runs per size; the medians of processor time of the
-// block parse and of Format (the whole canonical writer, which parses the
-// note again to check its output) are printed.
+// block parse, of Format (the whole canonical writer, which parses the note
+// again to check its output) and of HTML (parse and render, raw HTML
+// sanitised) are printed.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -52,11 +53,26 @@ const shape shapes[] = {
     {"paragraph of n '[a' lines", 10000, [](size_t n) { return repeat("[a\n", n); }},
     {"paragraph of n '[a]:' lines", 10000, [](size_t n) { return "x\n" + repeat("[a]:\n", n); }},
     {"n table rows", 10000, [](size_t n) { return "a|b\n-|-\n" + repeat("1|2\n", n); }},
+    // Shapes of raw HTML and of what the renderer adds.
+    {"paragraph of n unclosed inline '<b>'", 10000,
+     [](size_t n) { return "x " + repeat("<b>a ", n) + "\n"; }},
+    {"paragraph of n '<a href=x>' in '<i>'", 10000,
+     [](size_t n) { return "x " + repeat("<i><a href=x>a</i>", n) + "\n"; }},
+    {"HTML block of n nested '<div>'", 10000, [](size_t n) { return repeat("<div>", n) + "\n"; }},
+    {"HTML block of n '<table><td>'", 10000,
+     [](size_t n) { return "<div>" + repeat("<table><td>x", n) + "\n"; }},
+    {"n HTML blocks of one comment", 10000, [](size_t n) { return repeat("<!-- a -->\n\n", n); }},
+    {"n footnote references, one defined", 10000,
+     [](size_t n) { return repeat("[^a] [^b ", n) + "\n\n[^a]: x\n"; }},
+    {"n nested colon fences", 1000, [](size_t n) { return repeat("::: a\n", n); }},
 };
 
 void parse(const std::string& text) { parseBlocks(text, 0); }
 void format(const std::string& text) {
   if (quill::markdown::Format(text).empty() && !text.empty()) std::printf("(empty)\n");
+}
+void html(const std::string& text) {
+  if (quill::markdown::HTML(text).empty() && !text.empty()) std::printf("(empty)\n");
 }
 
 // One untimed run first, so that no size pays alone for the process growing
@@ -76,14 +92,15 @@ double medianMillis(const std::string& text, int rounds, void (*run)(const std::
 
 int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
-  std::printf("%-42s %9s %9s %9s %6s %9s %9s %6s\n", "input", "n", "parse n", "parse 10n", "ratio",
-              "fmt n", "fmt 10n", "ratio");
+  std::printf("%-42s %9s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "input", "n", "parse n",
+              "parse 10n", "ratio", "fmt n", "fmt 10n", "ratio", "html n", "html 10n", "ratio");
   for (const shape& s : shapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
     double a = medianMillis(small, rounds, parse), b = medianMillis(large, rounds, parse);
     double c = medianMillis(small, rounds, format), d = medianMillis(large, rounds, format);
-    std::printf("%-42s %9zu %7.2fms %7.2fms %6.1f %7.2fms %7.2fms %6.1f\n", s.name, s.base, a, b,
-                b / a, c, d, d / c);
+    double e = medianMillis(small, rounds, html), f = medianMillis(large, rounds, html);
+    std::printf("%-42s %9zu %7.2fms %7.2fms %6.1f %7.2fms %7.2fms %6.1f %7.2fms %7.2fms %6.1f\n",
+                s.name, s.base, a, b, b / a, c, d, d / c, e, f, f / e);
   }
   return 0;
 }
