@@ -10,19 +10,6 @@
 
 namespace quillmd {
 
-int fail(const io& s, int status, const std::string& msg) {
-  std::fprintf(s.err, "quillmd: %s\n", msg.c_str());
-  return status;
-}
-
-int finishOutput(const io& s, int status) {
-  errno = 0;
-  if (std::fflush(s.out) == 0 && !std::ferror(s.out)) return status;
-  int e = errno ? errno : EIO;
-  if (e != EPIPE) fail(s, 1, std::string("write error: ") + std::strerror(e));
-  return 1;
-}
-
 // Reads into the text's own spare room, so each byte is copied once; a text
 // reserved to the file's size is read without growing.
 static bool readAll(std::FILE* f, std::string& out) {

@@ -559,15 +559,6 @@ std::optional<std::string> formatByBlocks(std::string_view typed, node& doc) {
   return out;
 }
 
-// Drops the CR of every CR LF pair.
-std::string reduceCRLF(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); i++)
-    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') out.push_back(text[i]);
-  return out;
-}
-
 // The first line of text ends in CR LF.
 bool firstLineCRLF(std::string_view text) {
   size_t lf = text.find('\n');
@@ -691,8 +682,8 @@ namespace {
 
 // The canonical text of a note without front matter.
 std::string formatNote(std::string_view text) {
-  std::string out =
-      text.find("\r\n") == std::string_view::npos ? formatLF(text) : formatLF(reduceCRLF(text));
+  std::string lf;
+  std::string out = formatLF(reduceCRLF(text, lf));
   // A line whose own text ends in CR survives a reading only with CR LF ends.
   if (firstLineCRLF(text) || out.find("\r\n") != std::string::npos) out = withCRLF(out);
   return out;

@@ -7,6 +7,7 @@
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
 
@@ -25,19 +26,9 @@ Document& Document::operator=(Document&& o) noexcept {
 }
 Document::~Document() = default;
 
-// Drops the CR of every CR LF pair, in place.
-static void reduceCRLF(std::string& text) {
-  size_t w = text.find("\r\n");
-  if (w == std::string::npos) return;
-  for (size_t r = w; r < text.size(); r++) {
-    if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') continue;
-    text[w++] = text[r];
-  }
-  text.resize(w);
-}
-
 Document ParseBlocks(std::string text) {
-  reduceCRLF(text);
+  std::string lf;
+  if (reduceCRLF(text, lf).size() != text.size()) text = std::move(lf);
   Document d;
   d.text = std::make_unique<const std::string>(std::move(text));
   d.blockNodes = std::make_unique<blockStore>();

@@ -46,6 +46,17 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+std::string_view reduceCRLF(std::string_view text, std::string& buf) {
+  size_t at = text.find("\r\n");
+  if (at == std::string_view::npos) return text;
+  buf.clear();
+  buf.reserve(text.size());
+  buf.append(text.substr(0, at));
+  for (size_t i = at; i < text.size(); i++)
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') buf.push_back(text[i]);
+  return buf;
+}
+
 std::string_view rightTrimLines(std::string_view text, std::string& buf) {
   if (text.find_first_of(" \t") == std::string_view::npos) return text;
   buf.clear();

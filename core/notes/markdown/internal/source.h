@@ -45,6 +45,10 @@ constexpr bool isASCIIPunct(char b) {
 // of its line.
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// Drops the CR of every CR LF pair (a lone CR stays). Returns text itself
+// when it holds no CR LF; otherwise the result is written to buf.
+std::string_view reduceCRLF(std::string_view text, std::string& buf);
+
 // Removes trailing spaces and tabs from every LF-separated line. Returns text
 // itself when nothing changes; otherwise the result is written to buf.
 std::string_view rightTrimLines(std::string_view text, std::string& buf);
