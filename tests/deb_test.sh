@@ -3,7 +3,9 @@
 # Debian archive would (lintian) and the way a user meets them:
 #   - quillctl declares a dependency on the package of every shared library
 #     its programs load (so it also runs on a machine without this project's
-#     build dependencies), RE2's and utf8proc's among them;
+#     build dependencies), utf8proc's among them; quillmd, which carries RE2,
+#     utf8proc, gumbo and the C++ runtime in itself to start fast, loads
+#     nothing but the C library;
 #   - after dpkg -i, quillctl runs from /usr/bin, man finds quillctl(1), and
 #     the bash completion, from where bash-completion loads it, completes
 #     "quillctl fi" and, asking the packaged quillmere-sim, "--to ";
@@ -53,9 +55,11 @@ lintian --fail-on error,warning "$deb" "$dev" >"$work/log" 2>&1 ||
 # Every library the packaged programs load must come from a package that
 # quillctl depends on.
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends =~ (^|, )libre2-[0-9]+\  ]] || fail "quillctl does not depend on RE2's runtime package: $depends"
 [[ $depends =~ (^|, )libutf8proc[0-9]+\  ]] || fail "quillctl does not depend on utf8proc's runtime package: $depends"
 dpkg-deb -x "$deb" "$work/root"
+others=$(objdump -p "$work/root/usr/bin/quillmd" | awk '$1 == "NEEDED" { print $2 }' |
+  grep -Ev '^(libc\.so|libm\.so|ld-linux)' | xargs)
+[[ -z $others ]] || fail "quillmd loads more than the C library: $others"
 for program in "$work"/root/usr/bin/*; do
   for lib in $(ldd "$program" | awk '$3 ~ /^\// { print $3 }'); do
     owner=$( (dpkg -S "$lib" || dpkg -S "$(readlink -f "$lib")") 2>/dev/null | head -n1 | cut -d: -f1) ||
