@@ -58,7 +58,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends =~ (^|, )libutf8proc[0-9]+\  ]] || fail "quillctl does not depend on utf8proc's runtime package: $depends"
 dpkg-deb -x "$deb" "$work/root"
 others=$(objdump -p "$work/root/usr/bin/quillmd" | awk '$1 == "NEEDED" { print $2 }' |
-  grep -Ev '^(libc\.so|libm\.so|ld-linux)' | xargs)
+  { grep -Ev '^(libc\.so|libm\.so|ld-linux)' || true; } | xargs)
 [[ -z $others ]] || fail "quillmd loads more than the C library: $others"
 for program in "$work"/root/usr/bin/*; do
   for lib in $(ldd "$program" | awk '$3 ~ /^\// { print $3 }'); do
