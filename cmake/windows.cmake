@@ -46,11 +46,10 @@ install(FILES ${manuals} DESTINATION doc)
 configure_file(packaging/windows/README.txt.in ${CMAKE_BINARY_DIR}/windows/README.txt @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt DESTINATION .)
 install(FILES LICENSE RENAME LICENSE.txt DESTINATION .)
-# The programs link RE2, utf8proc, gumbo and the mingw-w64 runtime (with
+# The programs link RE2, utf8proc and the mingw-w64 runtime (with
 # winpthreads) statically, built from the same Debian sources as the
 # libraries whose copyright files these are.
-foreach(entry "re2|libre2-dev" "utf8proc|libutf8proc-dev" "gumbo|libgumbo-dev"
-        "mingw-w64|mingw-w64-x86-64-dev")
+foreach(entry "re2|libre2-dev" "utf8proc|libutf8proc-dev" "mingw-w64|mingw-w64-x86-64-dev")
   string(REPLACE "|" ";" entry ${entry})
   list(GET entry 0 name)
   list(GET entry 1 package)

@@ -37,7 +37,7 @@ dir=$work/unpacked/quillmere-$version-win64
 
 for f in quillctl.exe quillmd.exe quillmere-sim.exe quillctl/quillctl.psm1 \
   doc/quillctl.txt doc/quillmd.txt doc/quillmere-sim.txt README.txt LICENSE.txt \
-  licenses/re2.txt licenses/utf8proc.txt licenses/gumbo.txt licenses/mingw-w64.txt; do
+  licenses/re2.txt licenses/utf8proc.txt licenses/mingw-w64.txt; do
   [[ -s $dir/$f ]] || fail "not in the ZIP: $f"
 done
 grep -q 'QUILLCTL_PIPE' "$dir/doc/quillctl.txt" || fail "doc/quillctl.txt is not the manual"

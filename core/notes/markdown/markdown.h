@@ -551,7 +551,8 @@ void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {})
 // kept is closed, in order, so a fragment cannot swallow what follows it,
 // and the result is a fixed point: SanitizeHTML(SanitizeHTML(x)) ==
 // SanitizeHTML(x). A fragment that does not settle within a few rounds is
-// shown as text instead.
+// shown as text instead. A build without the HTML5 parser (the Windows cross
+// build) shows every fragment as text, as rawHTML::escape does.
 //
 //   md::SanitizeHTML("<b onclick=x>bold</b><script>x()</script><i>open");
 //   // "<b>bold</b><i>open</i>"

@@ -1,0 +1,22 @@
+// The raw HTML sanitiser of a build without an HTML5 parser (the Windows
+// cross build): every fragment is shown as text, as rawHTML::escape shows
+// it. Nothing in it can run and nothing typed is lost from view; harmless
+// tags lose their effect.
+#include "core/notes/markdown/htmlout/htmlout.h"
+#include "core/notes/markdown/markdown.h"
+
+namespace quill::markdown {
+
+namespace htmlout {
+
+void sanitize(std::string& out, std::string_view fragment, bool) { escape(out, fragment); }
+
+}  // namespace htmlout
+
+std::string SanitizeHTML(std::string_view fragment) {
+  std::string out;
+  htmlout::sanitize(out, fragment, false);
+  return out;
+}
+
+}  // namespace quill::markdown
