@@ -181,6 +181,14 @@ bool safeURL(std::string_view url, bool image) {
 
 }  // namespace htmlout
 
+// What htmlout::sanitize makes of a fragment standing on its own: with the
+// HTML5 parser, or, in a build without one, as text.
+std::string SanitizeHTML(std::string_view fragment) {
+  std::string out;
+  htmlout::sanitize(out, fragment, false);
+  return out;
+}
+
 namespace {
 
 using htmlout::escape;

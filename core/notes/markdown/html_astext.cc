@@ -3,20 +3,9 @@
 // it. Nothing in it can run and nothing typed is lost from view; harmless
 // tags lose their effect.
 #include "core/notes/markdown/htmlout/htmlout.h"
-#include "core/notes/markdown/markdown.h"
 
-namespace quill::markdown {
-
-namespace htmlout {
+namespace quill::markdown::htmlout {
 
 void sanitize(std::string& out, std::string_view fragment, bool) { escape(out, fragment); }
 
-}  // namespace htmlout
-
-std::string SanitizeHTML(std::string_view fragment) {
-  std::string out;
-  htmlout::sanitize(out, fragment, false);
-  return out;
-}
-
-}  // namespace quill::markdown
+}  // namespace quill::markdown::htmlout

@@ -354,11 +354,4 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
 }
 
 }  // namespace htmlout
-
-std::string SanitizeHTML(std::string_view fragment) {
-  std::string out;
-  htmlout::sanitize(out, fragment, false);
-  return out;
-}
-
 }  // namespace quill::markdown
