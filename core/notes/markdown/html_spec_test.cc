@@ -1,6 +1,6 @@
-// The renderer on the examples of the CommonMark specification (fetched by
+// The renderer on the examples of CommonMark's spec.txt (fetched by
 // scripts/fetch-testdata) and of the GFM extensions (testdata/), compared
-// after the normalisation of the specification's own test runner. The
+// after the normalisation that CommonMark's own test runner applies. The
 // examples that the notes dialect reads otherwise are listed once, with the
 // reason, and compared with the dialect's own reading instead.
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ std::map<std::pair<std::string, int>, std::string> dialectReading() {
   return r;
 }
 
-// Every example renders as its specification says, or, when the dialect
+// Every example renders as its expected HTML says, or, when the dialect
 // reads it otherwise, as the dialect's reading says.
 void checkExamples(const std::vector<specExample>& examples, std::span<const otherwise> list,
                    const std::string& spec) {

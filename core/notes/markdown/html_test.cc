@@ -14,8 +14,8 @@ struct htmlCase {
   std::string want;
 };
 
-// What the dialect adds to CommonMark and GFM, and what the examples of the
-// specifications do not reach.
+// What the dialect adds to CommonMark and GFM, and what their examples do
+// not reach.
 TEST(HTML, DialectBlocks) {
   const htmlCase cases[] = {
       {"front matter not shown", "---\ntitle: x\n---\n# T\n", "<h1>T</h1>\n"},

@@ -1,4 +1,4 @@
-// HTML compared as the CommonMark specification's own test runner compares
+// HTML compared as CommonMark's own test runner compares
 // it (its normalize.py): tags read by a tolerant tag scanner, attribute
 // names lowercased and sorted, values unescaped and escaped again, runs of
 // white space one space outside <pre>, white space around block tags
@@ -335,7 +335,7 @@ class normalizer {
 
 inline std::string normalizeHTML(std::string_view html) { return normalizer().run(html); }
 
-// One example of a specification's text: the Markdown, the HTML it gives,
+// One example of a spec.txt: the Markdown, the HTML it gives,
 // its number and its section.
 struct specExample {
   int number = 0;
@@ -344,7 +344,7 @@ struct specExample {
   std::string html;
 };
 
-// The examples of a text in the specification's format (an example opens
+// The examples of a text in spec.txt's format (an example opens
 // with a line of 32 backticks and " example", its Markdown and its HTML are
 // parted by a line "."; "→" stands for a tab). A number at the end of the
 // opening line is the example's own; without one, examples are counted.
