@@ -22,9 +22,9 @@
 
 using namespace quill::markdown;
 
-static int depthOf(std::span<inl* const> nodes) {
+static int depthOf(inlList nodes) {
   int deepest = 0;
-  for (const inl* n : nodes) deepest = std::max(deepest, 1 + depthOf(n->kids));
+  for (const inl* n : nodes) deepest = std::max(deepest, 1 + depthOf(n->kids()));
   return deepest;
 }
 

@@ -9,7 +9,7 @@ using namespace quill::markdown;
 
 static void writeInline(jsonOut& j, const inl* n) {
   std::vector<jsonOut::member> m{j.str("kind", std::string(KindName(n->kind)))};
-  auto children = [&] { return jsonOut::member{"children", [&] { writeInlines(j, n->kids); }}; };
+  auto children = [&] { return jsonOut::member{"children", [&] { writeInlines(j, n->kids()); }}; };
   switch (n->kind) {
     case inlCode:
       m.push_back(j.str("code", std::string(n->codeText())));
@@ -17,10 +17,10 @@ static void writeInline(jsonOut& j, const inl* n) {
       [[fallthrough]];
     case inlText:
     case inlHTML:
-      m.push_back(j.str("src", std::string(n->src)));
+      m.push_back(j.str("src", std::string(n->src())));
       break;
     case inlAutolink:
-      m.push_back(j.str("src", std::string(n->src)));
+      m.push_back(j.str("src", std::string(n->src())));
       m.push_back(j.str("dest", std::string(n->destRaw())));
       break;
     case inlEmph:

@@ -39,8 +39,8 @@ class jsonOut {
   void object(std::vector<member> members);
 
   // Writes an array with `each` writing every item.
-  template <class T, class F>
-  void array(std::span<T> items, F each) {
+  template <class List, class F>
+  void array(const List& items, F each) {
     buf_ += '[';
     for (std::size_t i = 0; i < items.size(); i++) {
       if (i) buf_ += ',';

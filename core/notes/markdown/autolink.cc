@@ -40,22 +40,17 @@ static size_t untilEnd(std::string_view s, std::string_view open, std::string_vi
 
 inlParser::angled inlParser::angle(size_t at) {
   std::string_view s = input.substr(at);
-  if (s.size() < 2) return {at, nullptr};
+  if (s.size() < 2) return {at, markHTML};
   size_t length = 0;
-  inl* node = nullptr;
+  markKind kind = markHTML;
   char second = s[1];
   if (isASCIIAlpha(second)) {
-    if ((length = matchLength(uriAutolink, s))) {
-      node = newNode(inlAutolink);
-      node->aux = store.newAux();
-      node->aux->dest = s.substr(1, length - 2);
-    } else if ((length = matchLength(emailAutolink, s))) {
-      node = newNode(inlAutolink);
-      node->aux = store.newAux();
-      node->aux->dest = store.keep("mailto:" + std::string(s.substr(1, length - 2)));
-    } else {
+    if ((length = matchLength(uriAutolink, s)))
+      kind = markAutolink;
+    else if ((length = matchLength(emailAutolink, s)))
+      kind = markMail;
+    else
       length = matchLength(openTag, s);
-    }
   } else if (second == '/') {
     length = matchLength(closingTag, s);
   } else if (second == '!') {
@@ -72,10 +67,7 @@ inlParser::angled inlParser::angle(size_t at) {
   } else if (second == '?') {
     length = untilEnd(s, "<?", "?>", &noPIEnd);
   }
-  if (length == 0) return {at, nullptr};
-  if (!node) node = newNode(inlHTML);
-  node->src = s.substr(0, length);
-  return {at + length, node};
+  return {at + length, kind};
 }
 
 }  // namespace quill::markdown

@@ -1,9 +1,11 @@
 // Emphasis resolution: which runs of '*', '_' and '~' may open or close
 // (flanking, with Unicode white space and punctuation), and the matching of
-// recorded runs into emphasis, strong emphasis and strikethrough.
+// the runs' marks into emphasis, strong emphasis and strikethrough.
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <string_view>
 
@@ -75,9 +77,11 @@ static side sideAfter(std::string_view s, size_t start) {
   return wideSide(static_cast<char32_t>(cp));
 }
 
-// The answer for each pair of classes, for '_' and for the other runs.
+// The answer for each pair of classes, for '_' and for the other runs:
+// indexed by (underscore, class before, class after).
+constexpr size_t sideClasses = 3;
 constexpr auto flankRules = [] {
-  std::array<flanks, 18> t{};
+  std::array<flanks, 2 * sideClasses * sideClasses> t{};
   for (int u = 0; u < 2; u++)
     for (int b = 0; b < 3; b++)
       for (int a = 0; a < 3; a++) {
@@ -92,8 +96,9 @@ constexpr auto flankRules = [] {
 }();
 
 static flanks rule(side before, side after, char c) {
-  int u = c == '_' ? 1 : 0;
-  return flankRules[(u * 3 + static_cast<int>(before)) * 3 + static_cast<int>(after)];
+  size_t u = c == '_' ? 1 : 0;
+  return flankRules[(u * sideClasses + static_cast<size_t>(before)) * sideClasses +
+                    static_cast<size_t>(after)];
 }
 
 // A space stands before the input and after it.
@@ -112,118 +117,87 @@ flanks flanking(std::string_view input, size_t start, size_t end, char c) {
   return rule(asciiSides[b], asciiSides[a], c);
 }
 
-// The openersBottom slot of a closer.
-static int bottomIndex(const delim* closer) {
-  int c = closer->cc == '*' ? 0 : closer->cc == '_' ? 1 : 2;
-  return 6 * c + 3 * (closer->canOpen ? 1 : 0) + closer->orig % 3;
+// A closer that finds no opener tells the closers like it (same character,
+// same answer to whether it may open, same length modulo 3, so the same
+// openers refused) not to search below where it searched: one slot each.
+constexpr int bottomSlots = 3 * 2 * 3;
+
+static int bottomSlot(const mark& closer) {
+  int c = closer.ch == '*' ? 0 : closer.ch == '_' ? 1 : 2;
+  return 6 * c + 3 * (closer.canOpen ? 1 : 0) + static_cast<int>(closer.length() % 3);
 }
 
 // Whether opener and closer may pair by their lengths: tildes need equal
-// runs; '*' and '_' follow the rule of 3.
-static bool lengthsPair(const delim* opener, const delim* closer) {
-  if (closer->cc == '~') return opener->num == closer->num;
-  return !((closer->canOpen || opener->canClose) && closer->orig % 3 != 0 &&
-           (opener->orig + closer->orig) % 3 == 0);
+// runs; '*' and '_' follow the rule of 3 (a run that may both open and close
+// pairs only when the lengths do not add up to a multiple of 3, unless both
+// are multiples of 3).
+static bool lengthsPair(const mark& opener, const mark& closer) {
+  if (closer.ch == '~') return opener.num == closer.num;
+  return !((closer.canOpen || opener.canClose) && closer.length() % 3 != 0 &&
+           (opener.length() + closer.length()) % 3 == 0);
 }
 
-delim* inlParser::matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18], bool settle,
-                               const delim* last) {
-  while (cur && !tooDeep && (!last || cur->start <= last->start)) {
-    if (!cur->canClose) {
-      cur = cur->next;
+void inlParser::unlistRun(uint32_t r) {
+  mark& m = marks[r];
+  if (m.prev != none)
+    marks[m.prev].next = m.next;
+  else
+    firstRun = m.next;
+  if (m.next != none)
+    marks[m.next].prev = m.prev;
+  else
+    lastRun = m.prev;
+}
+
+// The closers after bottom, in order, each matched with the nearest opener
+// before it that may take it; a closer that still has characters looks for
+// the next opener. The match only counts characters: the containers are
+// made in the build.
+void inlParser::resolveEmphasis(uint32_t bottom) {
+  uint32_t cur = bottom == none ? firstRun : marks[bottom].next;
+  uint32_t bottoms[bottomSlots];
+  std::fill(std::begin(bottoms), std::end(bottoms), bottom);
+  while (cur != none) {
+    mark& closer = marks[cur];
+    if (!closer.canClose) {
+      cur = closer.next;
       continue;
     }
-    int slot = bottomIndex(cur);
-    delim* opener = cur->prev;
-    while (opener && opener != bottom && opener != bottoms[slot] &&
-           !(opener->cc == cur->cc && opener->canOpen && lengthsPair(opener, cur)))
-      opener = opener->prev;
-    if (!opener || opener == bottom || opener == bottoms[slot]) {
-      if (!settle) return cur;
-      bottoms[slot] = cur->prev;
-      delim* next = cur->next;
-      if (!cur->canOpen) removeDelim(cur);
+    int slot = bottomSlot(closer);
+    uint32_t o = closer.prev;
+    while (o != none && o != bottom && o != bottoms[slot] &&
+           !(marks[o].ch == closer.ch && marks[o].canOpen && lengthsPair(marks[o], closer)))
+      o = marks[o].prev;
+    if (o == none || o == bottom || o == bottoms[slot]) {
+      bottoms[slot] = closer.prev;
+      uint32_t next = closer.next;
+      if (!closer.canOpen) unlistRun(cur);
       cur = next;
       continue;
     }
 
-    int use = cur->cc == '~' ? cur->num : (cur->num >= 2 && opener->num >= 2 ? 2 : 1);
-    opener->num -= use;
-    cur->num -= use;
-    inl* on = runNode(opener);
-    inl* cn = runNode(cur);
-    on->src.remove_suffix(use);
-    cn->src.remove_prefix(use);
-
-    inl* box = newNode(cur->cc == '~' ? inlStrike : use == 1 ? inlEmph : inlStrong);
-    box->marker = cur->cc;
-    box->n = static_cast<int8_t>(use);
-    if (on->next != cn)
-      adopt(box, on->next, cn->prev);
-    else
-      adopt(box, nullptr, nullptr);
-    insertAfter(on, box);
-
-    opener->next = cur;
-    cur->prev = opener;
-    if (opener->num == 0) {
-      unlink(on);
-      removeDelim(opener);
-    }
-    if (cur->num == 0) {
-      unlink(cn);
-      delim* next = cur->next;
-      removeDelim(cur);
+    mark& opener = marks[o];
+    uint32_t use = closer.ch == '~' ? closer.num : (closer.num >= 2 && opener.num >= 2 ? 2 : 1);
+    opener.num -= use;
+    closer.num -= use;
+    opener.opens = scratch.matches.push(match{use, opener.opens, 0});
+    closer.closes++;
+    // The runs between the two can match nothing any more.
+    opener.next = cur;
+    closer.prev = o;
+    if (opener.num == 0) unlistRun(o);
+    if (closer.num == 0) {
+      uint32_t next = closer.next;
+      unlistRun(cur);
       cur = next;
     }
   }
-  return cur;
-}
-
-void inlParser::processEmphasis(delim* bottom) {
-  if (bottom == lastDelim) return;
-  delim* bottoms[18];
-  for (delim*& slot : bottoms) slot = bottom;
-  delim* cur = lastDelim;
-  while (cur->prev && cur->prev != bottom) cur = cur->prev;
-  matchClosers(cur, bottom, bottoms, true);
-  while (lastDelim && lastDelim != bottom) removeDelim(lastDelim);
-  if (unmatched && (!bottom || unmatched->start > bottom->start)) unmatched = nullptr;
-}
-
-// Matching a closer early gives the final answer when nothing later can
-// change which opener it takes:
-// - before the first "[" waiting, every closer: a link after it cannot reach
-//   back to its openers;
-// - after the last "[" waiting, the closers that find an opener after it, in
-//   order: link or not, that opener is the nearest one they may take.
-// The first closer after that "[" that finds none waits until the "[" is
-// decided, and so do the closers after it; so do the closers between two
-// waiting brackets.
-void inlParser::matchEarly() {
-  if (brackets.empty()) {
-    unmatched = matchClosers(unmatched, nullptr, openersBottom, true);
-    return;
-  }
-  delim* first = brackets.front().prevDelim;
-  if (first && unmatched->start <= first->start) {
-    unmatched = matchClosers(unmatched, nullptr, openersBottom, true, first);
-    if (tooDeep) return;
-    // The run before the first "[" may have been matched away: the brackets
-    // that stood after it now stand after the last run left before them.
-    delim* left = unmatched ? unmatched->prev : lastDelim;
-    for (bracket& b : brackets) {
-      if (b.prevDelim != first) break;
-      b.prevDelim = left;
-    }
-    if (!unmatched) return;
-  }
-  const bracket& last = brackets.back();
-  if (last.node == waitingOn) return;
-  delim* bottom = last.prevDelim;
-  if (bottom && unmatched->start <= bottom->start) return;
-  unmatched = matchClosers(unmatched, bottom, openersBottom, false);
-  if (unmatched) waitingOn = last.node;
+  // Runs left unmatched stay text; none of them can match later.
+  lastRun = bottom;
+  if (bottom == none)
+    firstRun = none;
+  else
+    marks[bottom].next = none;
 }
 
 }  // namespace quill::markdown

@@ -287,23 +287,23 @@ class renderer {
     for (const inl* i : list) {
       switch (i->kind) {
         case inlText:
-          escape(*out_, unescaped(i->src));
+          escape(*out_, unescaped(i->src()));
           break;
         case inlCode:
           escape(*out_, i->codeText());
           break;
         case inlHTML:
-          escape(*out_, i->src);
+          escape(*out_, i->src());
           break;
         case inlAutolink:
-          escape(*out_, i->src.substr(1, i->src.size() - 2));
+          escape(*out_, i->src().substr(1, i->src().size() - 2));
           break;
         case inlHardBreak:
         case inlSoftBreak:
           out_->push_back(' ');
           break;
         default:
-          plain(i->kids);
+          plain(i->kids());
       }
     }
   }
@@ -618,10 +618,10 @@ class renderer {
           size_t end = k + 1;
           while (end < list.size() && list[end]->kind == inlText) end++;
           if (end == k + 1) {
-            text(i->src);
+            text(i->src());
           } else {
             std::string run;
-            for (size_t j = k; j < end; j++) run.append(list[j]->src);
+            for (size_t j = k; j < end; j++) run.append(list[j]->src());
             text(run);
           }
           k = end - 1;
@@ -634,13 +634,13 @@ class renderer {
           break;
         case inlHTML:
           if (opt_.raw == rawHTML::escape)
-            escape(*out_, i->src);
+            escape(*out_, i->src());
           else
-            out_->append(i->src);  // unsafe, or on its way to the sanitiser
+            out_->append(i->src());  // unsafe, or on its way to the sanitiser
           break;
         case inlAutolink: {
           std::string_view dest = i->destRaw();
-          std::string_view shown = i->src.substr(1, i->src.size() - 2);
+          std::string_view shown = i->src().substr(1, i->src().size() - 2);
           if (urlAllowed(dest, false)) {
             out_->append("<a href=\"");
             appendHref(*out_, dest);
@@ -653,13 +653,13 @@ class renderer {
           break;
         }
         case inlEmph:
-          wrap("em", i->kids);
+          wrap("em", i->kids());
           break;
         case inlStrong:
-          wrap("strong", i->kids);
+          wrap("strong", i->kids());
           break;
         case inlStrike:
-          wrap("del", i->kids);
+          wrap("del", i->kids());
           break;
         case inlLink: {
           std::string dest = destination(i->destRaw());
@@ -671,7 +671,7 @@ class renderer {
           }
           title(i->titleRaw());
           out_->push_back('>');
-          inlines(i->kids);
+          inlines(i->kids());
           out_->append("</a>");
           break;
         }
@@ -684,7 +684,7 @@ class renderer {
             out_->push_back('"');
           }
           out_->append(" alt=\"");
-          plain(i->kids);
+          plain(i->kids());
           out_->push_back('"');
           title(i->titleRaw());
           out_->append(" />");

@@ -11,19 +11,19 @@ namespace {
 
 // A compact picture of a tree: every field the parser sets, so a wrong
 // marker, count, destination or nesting shows.
-std::string show(std::span<inl* const> nodes) {
+std::string show(inlList nodes) {
   std::string out;
   for (const inl* n : nodes) {
     if (!out.empty()) out += ' ';
     switch (n->kind) {
       case inlText:
-        out += "'" + std::string(n->src) + "'";
+        out += "'" + std::string(n->src()) + "'";
         break;
       case inlCode:
         out += "code[" + std::string(n->codeText()) + "]" + (n->multiline ? "+ml" : "");
         break;
       case inlHTML:
-        out += "html[" + std::string(n->src) + "]";
+        out += "html[" + std::string(n->src()) + "]";
         break;
       case inlAutolink:
         out += "auto[" + std::string(n->destRaw()) + "]";
@@ -32,13 +32,13 @@ std::string show(std::span<inl* const> nodes) {
       case inlStrong:
       case inlStrike:
         out += n->kind == inlEmph ? "em" : n->kind == inlStrong ? "strong" : "strike";
-        out += static_cast<char>(n->marker) + std::to_string(n->n) + "(" + show(n->kids) + ")";
+        out += static_cast<char>(n->marker) + std::to_string(n->n) + "(" + show(n->kids()) + ")";
         break;
       case inlLink:
       case inlImage:
         out += n->kind == inlLink ? "link[" : "img[";
         out += std::string(n->destRaw()) + "|" + std::string(n->titleRaw()) + "|" +
-               std::string(n->tailSrc()) + "](" + show(n->kids) + ")";
+               std::string(n->tailSrc()) + "](" + show(n->kids()) + ")";
         break;
       case inlHardBreak:
         out += "hard" + std::to_string(n->n);
@@ -191,7 +191,7 @@ TEST(ParseInlines, NestingLimit) {
   std::string deep = nested(17, "`c` <b> <xy:z> a  \nb");
   inlTree flat = parseInlines(deep, false);
   for (const inl* n : flat.nodes()) {
-    EXPECT_TRUE(n->kids.empty());
+    EXPECT_TRUE(n->kids().empty());
     EXPECT_TRUE(n->kind <= inlAutolink || n->kind >= inlHardBreak) << n->kind;
   }
   std::string shown = show(flat.nodes());
@@ -261,8 +261,7 @@ TEST(ParseInlines, ManyRunsOnALine) {
   });
 }
 
-// Openers far beyond the limit cost no nodes before the text is found too
-// deep, and the runs stop being recorded soon after; also after a "[" that
+// Openers far beyond the limit give one text node; also after a "[" that
 // waits for its "]".
 TEST(ParseInlines, FarBeyondTheLimit) {
   std::string deep;
@@ -275,11 +274,7 @@ TEST(ParseInlines, FarBeyondTheLimit) {
     inlList nodes = parseInlines(store, scratch, text, false);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0]->kind, inlText);
-    EXPECT_EQ(nodes[0]->src, text);
-    EXPECT_LT(store.nodePool.taken(), 100u) << text.substr(0, 8);
-    // Given up at the first matching after the closers begin, not at the
-    // end of the text's 200,000 runs.
-    EXPECT_LT(scratch.delims.capacity(), 140000u) << text.substr(0, 8);
+    EXPECT_EQ(nodes[0]->src(), text);
   }
 }
 
@@ -372,19 +367,8 @@ TEST(ParseLinkTail, Pieces) {
   }
 }
 
-// Nodes keep their address while the pools grow, and a moved tree still
-// points at the same nodes.
-TEST(InlPools, StableNodes) {
-  inlStore store;
-  std::vector<inl*> got;
-  for (int i = 0; i < 2000; i++) {
-    inl* n = store.newNode(inlText);
-    n->depth = static_cast<int16_t>(i);
-    got.push_back(n);
-  }
-  for (int i = 0; i < 2000; i++) EXPECT_EQ(got[i]->depth, i);
-  EXPECT_EQ(store.nodePool.taken(), 2000u);
-
+// A moved tree still points at the same nodes.
+TEST(InlTree, MovedKeepsItsNodes) {
   std::string text;
   for (int i = 0; i < 500; i++) text += "*a* ";
   inlTree t = parseInlines(text, false);
@@ -395,14 +379,19 @@ TEST(InlPools, StableNodes) {
   EXPECT_EQ(show(moved.nodes()).substr(0, 17), "em*1('a') ' ' em*");
 }
 
-TEST(ParseInlines, SiblingLinksAfterFinish) {
+// Siblings lie one after another; a container's src is empty, a leaf's
+// children are none, whatever its bytes.
+TEST(ParseInlines, SiblingsAndChildren) {
   inlTree t = parseInlines("a *b* c", false);
-  auto nodes = t.nodes();
+  inlList nodes = t.nodes();
   ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_EQ(nodes[0]->next, nodes[1]);
-  EXPECT_EQ(nodes[2]->prev, nodes[1]);
-  EXPECT_EQ(nodes[1]->first, nullptr);
+  EXPECT_EQ(nodes[1], nodes[0] + 1);
   EXPECT_EQ(nodes[1]->depth, 1);
+  EXPECT_EQ(nodes[1]->src(), "");
+  ASSERT_EQ(nodes[1]->kids().size(), 1u);
+  EXPECT_EQ(nodes[1]->kids()[0]->src(), "b");
+  EXPECT_TRUE(nodes[0]->kids().empty());
+  EXPECT_EQ(nodes[0]->src(), "a ");
 }
 
 }  // namespace

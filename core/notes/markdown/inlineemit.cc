@@ -19,7 +19,7 @@ struct inlWriter {
   bool risky = false;
   bool respelled = false;
 
-  void write(std::span<inl* const> nodes);
+  void write(inlList nodes);
   void writeBreak(const inl* n);
   bool endsWithDelim() const {
     if (output.empty()) return false;
@@ -45,14 +45,14 @@ void inlWriter::writeBreak(const inl* n) {
   }
 }
 
-void inlWriter::write(std::span<inl* const> nodes) {
+void inlWriter::write(inlList nodes) {
   for (const inl* n : nodes) {
     switch (n->kind) {
       case inlText:
       case inlCode:
       case inlHTML:
       case inlAutolink:
-        output.append(n->src);
+        output.append(n->src());
         break;
       case inlEmph:
       case inlStrong:
@@ -66,14 +66,14 @@ void inlWriter::write(std::span<inl* const> nodes) {
             m = '*';
         }
         output.append(count, m);
-        write(n->kids);
+        write(n->kids());
         output.append(count, m);
         break;
       }
       case inlLink:
       case inlImage:
         output.append(n->kind == inlImage ? "![" : "[");
-        write(n->kids);
+        write(n->kids());
         output.push_back(']');
         output.append(n->tailSrc());
         break;
@@ -85,17 +85,17 @@ void inlWriter::write(std::span<inl* const> nodes) {
   }
 }
 
-genResult genInline(std::span<inl* const> nodes, bool normalize, uint8_t breakMode) {
+genResult genInline(inlList nodes, bool normalize, uint8_t breakMode) {
   inlWriter w{{}, normalize, breakMode};
   w.write(nodes);
   return {std::move(w.output), w.risky, w.respelled};
 }
 
-bool hasConvertible(std::span<inl* const> nodes) {
+bool hasConvertible(inlList nodes) {
   for (const inl* n : nodes) {
     if ((n->kind == inlEmph || n->kind == inlStrong) && n->marker == '_') return true;
     if (n->kind == inlStrike && n->n == 1) return true;
-    if (!n->kids.empty() && hasConvertible(n->kids)) return true;
+    if (!n->kids().empty() && hasConvertible(n->kids())) return true;
   }
   return false;
 }
@@ -163,7 +163,7 @@ static void appendQuoted(std::string& b, std::string_view s) {
   b.push_back('"');
 }
 
-void dumpTo(std::string& b, std::span<inl* const> nodes) {
+void dumpTo(std::string& b, inlList nodes) {
   std::string pending;
   auto flush = [&] {
     if (pending.empty()) return;
@@ -173,7 +173,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes) {
   };
   for (const inl* n : nodes) {
     if (n->kind == inlText) {
-      pending.append(n->src);
+      pending.append(n->src());
       continue;
     }
     flush();
@@ -189,7 +189,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes) {
         break;
       case inlHTML:
         b.push_back('h');
-        appendQuoted(b, n->src);
+        appendQuoted(b, n->src());
         break;
       case inlAutolink:
         b.push_back('a');
@@ -200,7 +200,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes) {
       case inlStrike: {
         const char* tag = n->kind == inlEmph ? "e" : n->kind == inlStrong ? "s" : "d";
         b.append("<").append(tag).append(">");
-        dumpTo(b, n->kids);
+        dumpTo(b, n->kids());
         b.append("</").append(tag).append(">");
         break;
       }
@@ -210,7 +210,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes) {
         appendQuoted(b, n->destRaw());
         appendQuoted(b, n->titleRaw());
         b.push_back('[');
-        dumpTo(b, n->kids);
+        dumpTo(b, n->kids());
         b.push_back(']');
         break;
       case inlHardBreak:
@@ -224,7 +224,7 @@ void dumpTo(std::string& b, std::span<inl* const> nodes) {
   flush();
 }
 
-std::string dumpInl(std::span<inl* const> nodes) {
+std::string dumpInl(inlList nodes) {
   std::string b;
   dumpTo(b, nodes);
   return b;

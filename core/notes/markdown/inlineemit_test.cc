@@ -86,9 +86,9 @@ TEST(HasConvertible, AtAnyDepth) {
   EXPECT_TRUE(hasConvertible(parseInlines("**~a~**", false).nodes()));
 }
 
-int maxDepth(std::span<inl* const> nodes, int level) {
+int maxDepth(inlList nodes, int level) {
   int deepest = level;
-  for (const inl* n : nodes) deepest = std::max(deepest, maxDepth(n->kids, level + 1));
+  for (const inl* n : nodes) deepest = std::max(deepest, maxDepth(n->kids(), level + 1));
   return deepest;
 }
 

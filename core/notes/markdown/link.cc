@@ -2,6 +2,8 @@
 // parenthesised destination and optional title follow it directly. Links may
 // not contain links: forming one makes the link openers below it inactive
 // (linkFloor), while image openers stay active.
+#include <algorithm>
+
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/linkscan.h"
@@ -27,41 +29,42 @@ std::optional<linkTail> parseLinkTail(std::string_view input, size_t open) {
   return t;
 }
 
-void inlParser::popBracket() {
-  brackets.pop_back();
-  if (brackets.size() < linkFloor) linkFloor = brackets.size();
-}
-
-size_t inlParser::closeBracket() {
+// A "]" closes the most recent bracket when a link tail follows it; the
+// runs inside are resolved then, so that they never pair with runs outside.
+// A "]" that closes nothing ends the text before it.
+void inlParser::closeBracket() {
   size_t at = pos;
   pos++;
-  if (brackets.empty()) return at;
-  bracket top = brackets.back();
-  if (!top.image && top.idx < linkFloor) {
-    popBracket();
-    return at;
+  records<bracket>& brackets = scratch.brackets;
+  if (brackets.empty()) {
+    addMark(markSplit, at, at);
+    return;
   }
+  bracket top = brackets.back();
+  brackets.pop_back();
+  mark& opener = marks[top.at];
+  bool image = opener.ch == '!';
+  // A link opener below the floor would put a link in a link.
+  bool active = image || brackets.size() >= linkFloor;
+  linkFloor = std::min(linkFloor, brackets.size());
   std::optional<linkTail> tail;
-  if (at + 1 < input.size() && input[at + 1] == '(') tail = parseLinkTail(input, at + 1);
-  popBracket();
-  if (!tail) return at;
+  if (active && at + 1 < input.size() && input[at + 1] == '(') tail = parseLinkTail(input, at + 1);
+  if (!tail) {
+    addMark(markSplit, at, at);
+    return;
+  }
 
-  processEmphasis(top.prevDelim);
-  inl* link = newNode(top.image ? inlImage : inlLink);
-  link->aux = store.newAux();
-  link->aux->dest = tail->dest;
-  link->aux->title = tail->title;
-  link->aux->tail = input.substr(at + 1, tail->end - at - 1);
-  inl* opener = top.node;
-  if (opener->next)
-    adopt(link, opener->next, root->last);
-  else
-    adopt(link, nullptr, nullptr);
-  insertAfter(opener, link);
-  unlink(opener);
-  if (!top.image) linkFloor = brackets.size();
+  resolveEmphasis(top.prevRun);
+  inlAux* aux = store.newAux();
+  aux->dest = tail->dest;
+  aux->title = tail->title;
+  aux->tail = input.substr(at + 1, tail->end - at - 1);
+  opener.kind = markLink;
+  opener.opens = static_cast<uint32_t>(scratch.links.size());
+  scratch.links.push_back(aux);
+  addMark(markClose, at, tail->end);
+  if (!image) linkFloor = brackets.size();
   pos = tail->end;
-  return pos;
 }
 
 }  // namespace quill::markdown

@@ -47,6 +47,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,8 +182,46 @@ using lineList = seq<std::string_view>;
 
 struct inl;
 
-// An inline tree: its top-level nodes in order.
-using inlList = std::span<inl* const>;
+// An inline tree, or a container's children: nodes that lie one after
+// another in the tree's memory, read as a range of `const inl*`.
+//
+//   for (const md::inl* i : para.inlines) ...
+//   para.inlines[0]->kind
+class inlList {
+ public:
+  class iterator {
+   public:
+    using value_type = const inl*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(const inl* p) : p_(p) {}
+    const inl* operator*() const { return p_; }
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator was = *this;
+      ++*this;
+      return was;
+    }
+    friend bool operator==(iterator, iterator) = default;
+
+   private:
+    const inl* p_ = nullptr;
+  };
+
+  inlList() = default;
+  inlList(const inl* first, size_t size) : first_(first), size_(size) {}
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const inl* operator[](size_t i) const;
+  const inl* front() const { return (*this)[0]; }
+  const inl* back() const { return (*this)[size_ - 1]; }
+  iterator begin() const { return iterator(first_); }
+  iterator end() const;
+
+ private:
+  const inl* first_ = nullptr;
+  size_t size_ = 0;
+};
 
 // The inline trees of a table's cells, each cell parsed on its own. A cell
 // is the text between two unescaped pipes, trimmed; in a cell "\|" inside a
@@ -278,27 +317,43 @@ struct inlAux {
   std::string_view tail;   // link, image: "(...)" exactly as typed
 };
 
-// One inline node. Adjacent text is not merged: a delimiter run that matched
-// nothing stays a text node of its own.
+// One inline node, read-only: the parser builds each node once, in the
+// tree's memory, and a reader sees only what it holds. Adjacent text is not
+// merged: a delimiter run that matched nothing stays a text node of its own.
 struct inl {
   inlKind kind;
   uint8_t marker;  // emphasis kinds: '*', '_' or '~'
   bool multiline;  // code span whose content held a line feed
   int8_t n;        // emphasis kinds: delimiters on each side; hard break: its form
   int16_t depth;   // 0 without children; a container: 1 + its deepest child
-  std::string_view src;
-  inlAux* aux;
-  inl* prev;  // siblings
-  inl* next;
-  inl* first;  // used while the tree is built; null in a finished tree
-  inl* last;
-  inlList kids;  // children of containers
 
-  std::string_view codeText() const { return aux ? aux->text : std::string_view(); }
-  std::string_view destRaw() const { return aux ? aux->dest : std::string_view(); }
-  std::string_view titleRaw() const { return aux ? aux->title : std::string_view(); }
-  std::string_view tailSrc() const { return aux ? aux->tail : std::string_view(); }
+  // The text the node stands for, as typed; empty for containers and breaks.
+  std::string_view src() const {
+    return isContainer() ? std::string_view() : std::string_view(static_cast<const char*>(at_), size_);
+  }
+  // The children of a container (emphasis kinds, links, images), in order.
+  inlList kids() const {
+    return isContainer() ? inlList(static_cast<const inl*>(at_), size_) : inlList();
+  }
+  std::string_view codeText() const { return aux_ ? aux_->text : std::string_view(); }
+  std::string_view destRaw() const { return aux_ ? aux_->dest : std::string_view(); }
+  std::string_view titleRaw() const { return aux_ ? aux_->title : std::string_view(); }
+  std::string_view tailSrc() const { return aux_ ? aux_->tail : std::string_view(); }
+
+ private:
+  friend struct inlBuilder;
+  bool isContainer() const { return kind >= inlEmph && kind <= inlImage; }
+  size_t size_;         // bytes of src, or children
+  const void* at_;      // src's first byte, or the first child
+  const inlAux* aux_;  // code spans, autolinks, links and images
 };
+
+inline inlList::iterator& inlList::iterator::operator++() {
+  ++p_;
+  return *this;
+}
+inline const inl* inlList::operator[](size_t i) const { return first_ + i; }
+inline inlList::iterator inlList::end() const { return iterator(first_ + size_); }
 
 // ---------------------------------------------------------------------------
 // Names of the kinds, as quillmd's JSON writes them
@@ -321,7 +376,7 @@ template <class Visit>
 void Walk(inlList tree, Visit&& visit) {
   for (const inl* i : tree) {
     visit(*i);
-    Walk(i->kids, visit);
+    Walk(i->kids(), visit);
   }
 }
 

@@ -56,13 +56,13 @@ TEST(Parse, DocumentMovesWithItsText) {
 std::string exact(inlList nodes) {
   std::string out;
   for (const inl* n : nodes) {
-    out.append(KindName(n->kind)).append("(").append(n->src);
+    out.append(KindName(n->kind)).append("(").append(n->src());
     for (std::string_view extra : {n->codeText(), n->destRaw(), n->titleRaw(), n->tailSrc()})
       if (!extra.empty()) out.append("|").append(extra);
     if (n->marker) out.append("|").push_back(static_cast<char>(n->marker));
     if (n->n) out.append("|").append(std::to_string(n->n));
     if (n->multiline) out.append("|multiline");
-    out.append(exact(n->kids)).append(")");
+    out.append(exact(n->kids())).append(")");
   }
   return out;
 }

@@ -10,7 +10,8 @@
 //
 // Nodes refer into the input: a tree is valid while its input is. Containers
 // nest at most maxInlineDepth deep; deeper text is parsed again without
-// emphasis, links and images.
+// emphasis, links and images. The cost in time and memory is linear in the
+// size of the text, whatever its shape.
 //
 //   inlTree t = parseInlines("*a* [b](c)", false);
 //   for (const inl* n : t.nodes()) ...
@@ -37,29 +38,19 @@ namespace quill::markdown {
 // again in flat mode.
 constexpr int maxInlineDepth = 16;
 
-// Where inline trees live: nodes, their extra texts, the children lists and
-// the few texts that had to be rewritten. One store may hold many trees (a
-// Document keeps all of its trees in one); everything goes when it does.
+// Where inline trees live: nodes, one array per list of siblings, their
+// extra texts and the few texts that had to be rewritten. One store may hold
+// many trees (a Document keeps all of its trees in one); everything goes
+// when it does.
 struct inlStore {
-  pool<inl, 4, 256> nodePool;
+  arena memory;  // node arrays and rewritten texts
   pool<inlAux, 4, 256> auxPool;
-  std::vector<std::unique_ptr<inl*[]>> slotChunks;
-  size_t slotChunk = 0;
-  inl** slotNext = nullptr;
-  size_t slotsLeft = 0;
-  std::vector<std::unique_ptr<std::string>> texts;
   std::forward_list<tableCells> tables;  // a Document's table cells
 
-  inl* newNode(inlKind kind) {
-    inl* n = nodePool.take();
-    n->kind = kind;
-    return n;
-  }
+  inl* nodes(size_t count) { return static_cast<inl*>(memory.take(count * sizeof(inl))); }
   inlAux* newAux() { return auxPool.take(); }
-  // count contiguous slots for children lists.
-  inl** slots(size_t count);
-  // Keeps s for the life of the store and returns a view of it.
-  std::string_view keep(std::string s);
+  // Keeps a copy of s for the life of the store.
+  std::string_view keep(std::string_view s);
 };
 
 // A parsed inline text that owns its storage.
@@ -69,7 +60,7 @@ class inlTree {
 
  private:
   friend inlTree parseInlines(std::string_view input, bool cell);
-  inlStore store_;
+  std::unique_ptr<inlStore> store_ = std::make_unique<inlStore>();
   inlList nodes_;
 };
 

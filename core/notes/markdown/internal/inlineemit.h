@@ -51,15 +51,15 @@ struct genResult {
 // Writes nodes back as text; normalize writes emphasis with '*' and
 // strikethrough with "~~". Hard breaks kept in trailing-spaces form are
 // written as the break marker, NUL and LF (see spaceBreaks).
-genResult genInline(std::span<inl* const> nodes, bool normalize, uint8_t breakMode);
+genResult genInline(inlList nodes, bool normalize, uint8_t breakMode);
 
 // Whether nodes hold, at any depth, '_' emphasis or single-tilde
 // strikethrough.
-bool hasConvertible(std::span<inl* const> nodes);
+bool hasConvertible(inlList nodes);
 
 // The structural dump of nodes; dumpTo appends it to b.
-std::string dumpInl(std::span<inl* const> nodes);
-void dumpTo(std::string& b, std::span<inl* const> nodes);
+std::string dumpInl(inlList nodes);
+void dumpTo(std::string& b, inlList nodes);
 
 // Every NUL LF (the break marker) as two spaces and LF.
 std::string spaceBreaks(std::string_view s);

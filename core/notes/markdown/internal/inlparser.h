@@ -1,8 +1,22 @@
-// Internal to the inline level: the parser state shared by the scanning loop
-// (inline.cc), emphasis resolution (emphasis.cc), autolinks and raw HTML
-// (autolink.cc) and links and images (link.cc).
+// Internal to the inline level: the state of one inline parse. The parse
+// runs in four phases over one flat array of marks, and makes the nodes only
+// in the last:
+//
+//   scan     (inline.cc)    one pass over the bytes: every byte that may
+//                           matter becomes a mark (delimiter runs, brackets,
+//                           code spans, "<" constructs, line breaks); a "]"
+//                           is decided on the spot (link.cc), since the
+//                           scan goes on after its link, and the emphasis
+//                           inside a link is resolved then;
+//   resolve  (emphasis.cc)  the runs left are matched into emphasis;
+//   shape    (build.cc)     how many children each container gets, and
+//                           whether anything nests too deep;
+//   build    (build.cc)     each node made once, in its place in the tree.
+//
+// The text between two marks is a text node; a mark never overlaps another.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,34 +29,57 @@
 
 namespace quill::markdown {
 
-// One run of '*', '_' or '~' that may open or close. A run gets a node of
-// its own only when emphasis takes characters from it, or when it is one of
-// a few runs in a stretch of text. Until then it is part of the text after
-// the last node, or of a lazy node: a text node of the unfinished list that
-// stands for its text as the parse will finally give it (text nodes and a
-// node per run), which the runs in it point to. So pending openers cost a
-// record each and no node, and text nested far beyond the limit is given up
-// before it costs much memory.
-struct delim {
-  size_t start;  // offset of the run
-  delim* prev;   // the list of runs that may still open or close
-  delim* next;
-  inl* node;     // the run's own node, or its lazy node; null after the last node
-  int num;       // characters not yet matched
-  int orig;      // length as scanned
-  uint32_t idx;  // its place in inlScratch::delims
-  uint8_t cc;
+// Offsets into the inline text, and indices of marks and matches. Inline
+// text of 4 GiB or more is read as one text node.
+using offset = uint32_t;
+constexpr uint32_t none = UINT32_MAX;
+
+enum markKind : uint8_t {
+  markRun,        // '*', '_' or '~' that may open or close
+  markOpen,       // "[" or "![" that made no link: a text node of its own
+  markLink,       // "[" or "![" that opened a link or image
+  markClose,      // "](...)", the end of that link
+  markSplit,      // a "]" that closed nothing: text ends before it
+  markCode,       // a code span, both backtick runs included
+  markHTML,       // raw HTML
+  markAutolink,   // "<scheme:...>"
+  markMail,       // "<address@host>"
+  markSoftBreak,  // from the trailing blanks of a line to the next line's text
+  markHardBreak,
+};
+
+struct mark {
+  offset beg;  // the bytes [beg, end) of the input
+  offset end;
+  markKind kind;
+  uint8_t ch;  // run: '*', '_' or '~'; open and link: '!' for an image;
+               // hard break: 1 backslash, 2 trailing spaces
   bool canOpen;
   bool canClose;
-  bool lazy;  // node is a lazy node
+  // run: characters not matched yet; link: its children, once shaped.
+  uint32_t num;
+  // run: its neighbours on the list of runs that may still match.
+  uint32_t prev;
+  uint32_t next;
+  uint32_t closes;  // run: emphasis containers that end at it
+  // run: its last match, the outermost container it opens (none without);
+  // link: its texts' place in inlScratch::links.
+  uint32_t opens;
+
+  offset length() const { return end - beg; }
+};
+
+// An emphasis container: characters used from its opener and its closer.
+struct match {
+  uint32_t use;    // 1 or 2 ('~': the run's length)
+  uint32_t inner;  // the same opener's match just inside this one, or none
+  uint32_t kids;   // its children, once shaped
 };
 
 // A "[" or "![" waiting for its "]".
 struct bracket {
-  inl* node;
-  bool image;
-  delim* prevDelim;
-  size_t idx;
+  uint32_t at;        // its mark
+  uint32_t prevRun;   // the last run before it, or none
 };
 
 // The pieces of a parenthesised link tail "(dest 'title')".
@@ -52,71 +89,103 @@ struct linkTail {
   std::string_view title;
 };
 
+// A tree of one text node: the whole input.
+inlList wholeAsText(inlStore& store, std::string_view input);
+
 // Parses "(...)" at open, the offset of a "(".
 std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 
-// The records of a parse's runs, in source order, at fixed addresses: chunks
-// of 256 that the next parse of the note uses again.
-class delimStore {
+// A list of records at fixed indices, in chunks of 65,536 (a large chunk is
+// a huge page of marks), the first of which grows from small, so that a
+// short text costs little. Used from parse to parse: clear keeps the memory.
+template <class T>
+class records {
  public:
-  delim& operator[](size_t i) { return chunks_[i >> 8][i & 255]; }
+  static constexpr size_t chunkBits = 16;
+  static constexpr size_t chunkSize = size_t{1} << chunkBits;
+
+  T& operator[](size_t i) { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
+  const T& operator[](size_t i) const { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
   size_t size() const { return size_; }
-  size_t capacity() const { return chunks_.size() << 8; }  // kept from parse to parse
-  delim* push(const delim& d) {
-    if (size_ == chunks_.size() << 8)
-      chunks_.push_back(std::make_unique_for_overwrite<delim[]>(256));
-    delim* slot = &(*this)[size_++];
-    *slot = d;
-    return slot;
-  }
+  bool empty() const { return size_ == 0; }
+  T& back() { return (*this)[size_ - 1]; }
+  void pop_back() { size_--; }
   void clear() { size_ = 0; }
+  uint32_t push(const T& v) {
+    if (size_ == capacity_) grow();
+    (*this)[size_] = v;
+    return static_cast<uint32_t>(size_++);
+  }
+  // Gives back the memory of the chunks wholly below index i, which the
+  // caller reads no more; the records keep their indices.
+  void releaseBelow(size_t i) {
+    for (; released_ < (i >> chunkBits); released_++) chunks_[released_].reset();
+  }
+  // Frees the chunks of a text that needed more than one; the next text
+  // starts small again.
+  void trim() {
+    if (chunks_.size() <= 1) return;
+    chunks_.clear();
+    capacity_ = size_ = released_ = 0;
+  }
 
  private:
-  std::vector<std::unique_ptr<delim[]>> chunks_;
+  void grow() {
+    if (chunks_.empty() || capacity_ >= chunkSize) {
+      size_t first = chunks_.empty() ? 64 : chunkSize;
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(first));
+      capacity_ += first;
+      return;
+    }
+    // The first chunk doubles until it is whole.
+    size_t bigger = capacity_ * 2;
+    auto c = std::make_unique_for_overwrite<T[]>(bigger);
+    std::copy_n(chunks_[0].get(), size_, c.get());
+    chunks_[0] = std::move(c);
+    capacity_ = bigger;
+  }
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t capacity_ = 0;
   size_t size_ = 0;
+  size_t released_ = 0;
 };
 
 // The working lists of inline parses that run one after another (the
-// paragraphs of a note): reused, so that a parse does not allocate lists of
+// paragraphs of a note): used again, so that a parse allocates nothing of
 // its own.
 struct inlScratch {
-  std::vector<bracket> brackets;
+  records<mark> marks;
+  records<match> matches;
+  records<bracket> brackets;
+  std::vector<const inlAux*> links;
+  // Every backtick run as (length, start offset), ordered by length, then
+  // offset: the runs of one length form one group.
   std::vector<std::pair<size_t, size_t>> tickRuns;
+  // tickNext[g], for the first run g of a group: how far the search for
+  // closing runs of that length has advanced (an index into tickRuns).
   std::vector<size_t> tickNext;
-  delimStore delims;
+};
+
+// What opens a container: the emphasis of a match, or a link.
+struct opening {
+  inlKind kind;
+  uint8_t marker;
+  int8_t n;
+  const inlAux* aux;
+  uint32_t* kids;  // where shape counts its children
 };
 
 struct inlParser {
   std::string_view input;
   size_t pos = 0;
-  size_t textStart = 0;  // the first byte no node covers yet
-  bool flat;
-  bool cell;
-  inl* root;
-  delim* lastDelim = nullptr;
-  size_t firstLazy = SIZE_MAX;  // the first run ever put in a lazy node
-  // The runs recorded since the last node, from scratch.delims[tailFirst] on;
-  // the text before the first of them starts at tailFrom.
-  size_t tailFirst = 0;
-  size_t tailFrom = 0;
-  // In a text of very many runs, closers are matched every 65,536 runs
-  // (matchEarly), so that text nested too deep is given up before all of it
-  // is recorded. This is the first run not yet seen as a closer, with the
-  // bounds of the openers' search kept between calls, and the "[" that it
-  // waits for when it found no opener after that "[".
-  delim* unmatched = nullptr;
-  delim* openersBottom[18] = {};
-  inl* waitingOn = nullptr;
+  size_t textStart = 0;  // the end of the last mark
+  bool flat;             // emphasis, links and images switched off
+  bool cell;             // table-cell mode: "\|" in a code span is "|"
   inlScratch& scratch;
-  std::vector<bracket>& brackets;
-  size_t linkFloor = 0;
-  bool tooDeep = false;
-  // Every backtick run as (length, start offset), ordered by length, then
-  // offset: the runs of one length form one group.
-  std::vector<std::pair<size_t, size_t>>& tickRuns;
-  // tickNext[g], for the first run g of a group: how far the search for
-  // closing runs of that length has advanced (an index into tickRuns).
-  std::vector<size_t>& tickNext;
+  records<mark>& marks;
+  uint32_t firstRun = none;  // the list of runs that may still match
+  uint32_t lastRun = none;
+  size_t linkFloor = 0;  // link openers below this bracket are inactive
   bool ticksBuilt = false;
   bool noCommentEnd = false;
   bool noPIEnd = false;
@@ -126,9 +195,9 @@ struct inlParser {
 
   inlParser(inlStore& store, inlScratch& scratch, std::string_view input, bool cell, bool flat);
 
-  // The scanning loop: plain text is skipped, and each special byte goes to
-  // its handler, which moves pos (and textStart when it made a node).
-  void run();
+  // Scan: plain text is skipped, and each special byte goes to its handler,
+  // which moves pos and adds the marks it found.
+  void scan();
   void handleNewline();
   void handleBackslash();
   void handleBacktick();
@@ -137,78 +206,39 @@ struct inlParser {
   void handleBang();
   void handleCloseBracket();
   void handleLeftAngle();
-  // Ends the text before a node: the text between textStart and pos, with the
-  // runs recorded since the last node.
-  void flush() { closeText(pos); }
-  // The same up to end (not below textStart).
-  void closeText(size_t end);
-  // Links the children lists of the whole tree; returns the top-level nodes.
-  inlList finish();
-
-  inl* newNode(inlKind kind) { return store.newNode(kind); }
-  inl* textNode(std::string_view s) {
-    inl* n = newNode(inlText);
-    n->src = s;
-    return n;
+  uint32_t addMark(markKind kind, size_t beg, size_t end, uint8_t ch = 0) {
+    uint32_t i = marks.push(mark{static_cast<offset>(beg), static_cast<offset>(end), kind, ch,
+                                 false, false, 0, none, none, 0, none});
+    textStart = end;
+    return i;
   }
-  inl* breakNode(int8_t n) {
-    inl* b = newNode(inlHardBreak);
-    b->n = n;
-    return b;
-  }
-  void appendNode(inl* node);
-  void insertAfter(inl* ref, inl* node);
-  void insertBefore(inl* ref, inl* node);
-  void unlink(inl* node);
-  // Moves the nodes first..last (a range of root's list) under container and
-  // gives it its depth.
-  void adopt(inl* container, inl* first, inl* last);
-  void removeDelim(delim* d);
-  void finishKids(inl* node);
-
-  // Lazy text (inline.cc).
-  inl* ownNode(delim& d);  // a node of the run's own, which d now points to
-  template <typename Emit>
-  void runPieces(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
-  template <typename Emit>
-  void textNodes(size_t from, size_t to, size_t first, size_t last, Emit&& emit);
-  // The run's own node, split out of the text that holds it when it has
-  // none yet.
-  inl* runNode(delim* d) {
-    if (d->node && !d->lazy) return d->node;
-    return d->node ? splitRun(d) : tailRun(d);
-  }
-  inl* tailRun(delim* d);
-  inl* splitRun(delim* d);
-  size_t expandLazy(inl* lazy, size_t i);
 
   // Code spans.
   void buildTicks();
   std::optional<size_t> findTickClose(size_t k, size_t from);
-  inl* codeNode(std::string_view whole, std::string_view content);
 
-  // Emphasis (emphasis.cc): closers from cur on, up to the run last (all
-  // when it is null), matched against openers above bottom. A closer with no
-  // opener there is settled (bottoms keeps the bound, and it is dropped
-  // unless it may open) when settle is set; otherwise matching stops at it.
-  // Returns the run it stopped at (null at the end). processEmphasis matches
-  // all above bottom, then drops them.
-  delim* matchClosers(delim* cur, delim* bottom, delim* (&bottoms)[18], bool settle,
-                      const delim* last = nullptr);
-  void processEmphasis(delim* bottom);
-  void matchEarly();
-
-  // Autolinks and raw HTML (autolink.cc): the node starting at the "<" at
-  // pos and the offset just past it.
+  // Autolinks and raw HTML (autolink.cc): the kind of the construct that
+  // starts at the "<" at pos and the offset just past it; length 0 when
+  // none does.
   struct angled {
     size_t end;
-    inl* node;
+    markKind kind;
   };
   angled angle(size_t at);
 
-  // Links and images (link.cc).
-  size_t closeBracket();
-  void popBracket();
+  // Links and images (link.cc): decides the "]" at pos.
+  void closeBracket();
+
+  // Resolve (emphasis.cc): matches the runs after bottom on the list
+  // (all when it is none), then takes them all off it.
+  void resolveEmphasis(uint32_t bottom);
+  void unlistRun(uint32_t r);
+
+  // Shape and build (build.cc): the tree, or an empty list with tooDeep set.
+  template <class Visit>
+  bool walk(Visit& v);
+  opening openingOf(const match& m, const mark& run, uint32_t at);
+  inlList build(bool& tooDeep);
 };
 
 }  // namespace quill::markdown
