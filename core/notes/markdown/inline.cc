@@ -265,7 +265,9 @@ static inlList parseOnce(inlStore& store, inlScratch& scratch, std::string_view 
 }
 
 inlList parseInlines(inlStore& store, inlScratch& scratch, std::string_view input, bool cell) {
-  if (input.size() >= none) return wholeAsText(store, input);
+  // Plain text (a short heading, most table cells) needs no phases.
+  if (input.size() >= none || skipText(input, 0) == input.size())
+    return input.empty() ? inlList() : wholeAsText(store, input);
   bool tooDeep = false;
   inlList tree = parseOnce(store, scratch, input, cell, false, tooDeep);
   // Text nested too deep is read again with nothing that could nest.
