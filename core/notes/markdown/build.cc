@@ -14,8 +14,8 @@
 namespace quill::markdown {
 
 opening inlParser::openingOf(const match& m, const mark& run, uint32_t at) {
-  inlKind kind = run.ch == '~' ? inlStrike : m.use == 1 ? inlEmph : inlStrong;
-  return {kind, run.ch, static_cast<int8_t>(m.use), nullptr, &scratch.matches[at].kids};
+  inlKind kind = run.delim == '~' ? inlStrike : m.use == 1 ? inlEmph : inlStrong;
+  return {kind, run.delim, static_cast<int8_t>(m.use), nullptr, &scratch.matches[at].kids};
 }
 
 // The marks as the tree they stand for. A run closes the containers that
@@ -33,9 +33,9 @@ bool inlParser::walk(Visit& v) {
       case markRun: {
         for (uint32_t k = 0; k < m.closes; k++) v.close();
         offset opened = 0;
-        for (uint32_t j = m.opens; j != none; j = matches[j].inner) opened += matches[j].use;
-        if (m.num) v.text(m.end - opened - m.num, m.end - opened);
-        for (uint32_t j = m.opens; j != none; j = matches[j].inner)
+        for (uint32_t j = m.outermost; j != none; j = matches[j].inner) opened += matches[j].use;
+        if (m.unmatched) v.text(m.end - opened - m.unmatched, m.end - opened);
+        for (uint32_t j = m.outermost; j != none; j = matches[j].inner)
           if (!v.open(openingOf(matches[j], m, j))) return false;
         break;
       }
@@ -43,7 +43,8 @@ bool inlParser::walk(Visit& v) {
         v.text(m.beg, m.end);
         break;
       case markLink:
-        if (!v.open(opening{m.ch == '!' ? inlImage : inlLink, 0, 0, scratch.links[m.opens], &m.num}))
+        if (!v.open(
+                opening{m.delim == '!' ? inlImage : inlLink, 0, 0, scratch.links[m.link], &m.kids}))
           return false;
         break;
       case markClose:
@@ -139,7 +140,7 @@ struct inlBuilder {
         break;
       case markHardBreak:
         leaf(n, inlHardBreak, {});
-        n.n = static_cast<int8_t>(m.ch);
+        n.n = m.delim == '\\' ? 1 : 2;
         break;
       default:
         leaf(n, inlHTML, whole);

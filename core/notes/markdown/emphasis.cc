@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "core/notes/markdown/internal/inline.h"
@@ -123,7 +123,7 @@ flanks flanking(std::string_view input, size_t start, size_t end, char c) {
 constexpr int bottomSlots = 3 * 2 * 3;
 
 static int bottomSlot(const mark& closer) {
-  int c = closer.ch == '*' ? 0 : closer.ch == '_' ? 1 : 2;
+  int c = closer.delim == '*' ? 0 : closer.delim == '_' ? 1 : 2;
   return 6 * c + 3 * (closer.canOpen ? 1 : 0) + static_cast<int>(closer.length() % 3);
 }
 
@@ -132,7 +132,7 @@ static int bottomSlot(const mark& closer) {
 // pairs only when the lengths do not add up to a multiple of 3, unless both
 // are multiples of 3).
 static bool lengthsPair(const mark& opener, const mark& closer) {
-  if (closer.ch == '~') return opener.num == closer.num;
+  if (closer.delim == '~') return opener.unmatched == closer.unmatched;
   return !((closer.canOpen || opener.canClose) && closer.length() % 3 != 0 &&
            (opener.length() + closer.length()) % 3 == 0);
 }
@@ -166,7 +166,7 @@ void inlParser::resolveEmphasis(uint32_t bottom) {
     int slot = bottomSlot(closer);
     uint32_t o = closer.prev;
     while (o != none && o != bottom && o != bottoms[slot] &&
-           !(marks[o].ch == closer.ch && marks[o].canOpen && lengthsPair(marks[o], closer)))
+           !(marks[o].delim == closer.delim && marks[o].canOpen && lengthsPair(marks[o], closer)))
       o = marks[o].prev;
     if (o == none || o == bottom || o == bottoms[slot]) {
       bottoms[slot] = closer.prev;
@@ -177,16 +177,17 @@ void inlParser::resolveEmphasis(uint32_t bottom) {
     }
 
     mark& opener = marks[o];
-    uint32_t use = closer.ch == '~' ? closer.num : (closer.num >= 2 && opener.num >= 2 ? 2 : 1);
-    opener.num -= use;
-    closer.num -= use;
-    opener.opens = scratch.matches.push(match{use, opener.opens, 0});
+    uint32_t use = closer.delim == '~' ? closer.unmatched
+                                       : (closer.unmatched >= 2 && opener.unmatched >= 2 ? 2 : 1);
+    opener.unmatched -= use;
+    closer.unmatched -= use;
+    opener.outermost = scratch.matches.push(match{use, opener.outermost, 0});
     closer.closes++;
     // The runs between the two can match nothing any more.
     opener.next = cur;
     closer.prev = o;
-    if (opener.num == 0) unlistRun(o);
-    if (closer.num == 0) {
+    if (opener.unmatched == 0) unlistRun(o);
+    if (closer.unmatched == 0) {
       uint32_t next = closer.next;
       unlistRun(cur);
       cur = next;

@@ -105,7 +105,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
   size_t next = skipSpaces(input, pos + 1);
   if (spaces >= 2)
-    addMark(markHardBreak, textStart + trimRightST(seg).size(), next, 2);
+    addMark(markHardBreak, textStart + trimRightST(seg).size(), next, ' ');
   else
     addMark(markSoftBreak, textStart + trimRightST(seg).size(), next);
   pos = next;
@@ -117,7 +117,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   char next = pos + 1 < input.size() ? input[pos + 1] : '\0';
   if (next == '\n') {
     size_t after = skipSpaces(input, pos + 2);
-    addMark(markHardBreak, pos, after, 1);
+    addMark(markHardBreak, pos, after, '\\');
     pos = after;
   } else if (isASCIIPunct(next)) {
     pos += 2;
@@ -159,7 +159,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   mark& m = marks[r];
   m.canOpen = f.canOpen;
   m.canClose = f.canClose;
-  m.num = static_cast<uint32_t>(end - pos);
+  m.unmatched = static_cast<uint32_t>(end - pos);
   m.prev = lastRun;
   if (lastRun != none)
     marks[lastRun].next = r;

@@ -43,7 +43,7 @@ void inlParser::closeBracket() {
   bracket top = brackets.back();
   brackets.pop_back();
   mark& opener = marks[top.at];
-  bool image = opener.ch == '!';
+  bool image = opener.delim == '!';
   // A link opener below the floor would put a link in a link.
   bool active = image || brackets.size() >= linkFloor;
   linkFloor = std::min(linkFloor, brackets.size());
@@ -60,7 +60,7 @@ void inlParser::closeBracket() {
   aux->title = tail->title;
   aux->tail = input.substr(at + 1, tail->end - at - 1);
   opener.kind = markLink;
-  opener.opens = static_cast<uint32_t>(scratch.links.size());
+  opener.outermost = static_cast<uint32_t>(scratch.links.size());
   scratch.links.push_back(aux);
   addMark(markClose, at, tail->end);
   if (!image) linkFloor = brackets.size();

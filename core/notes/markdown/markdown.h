@@ -329,7 +329,8 @@ struct inl {
 
   // The text the node stands for, as typed; empty for containers and breaks.
   std::string_view src() const {
-    return isContainer() ? std::string_view() : std::string_view(static_cast<const char*>(at_), size_);
+    return isContainer() ? std::string_view()
+                         : std::string_view(static_cast<const char*>(at_), size_);
   }
   // The children of a container (emphasis kinds, links, images), in order.
   inlList kids() const {
@@ -343,8 +344,8 @@ struct inl {
  private:
   friend struct inlBuilder;
   bool isContainer() const { return kind >= inlEmph && kind <= inlImage; }
-  size_t size_;         // bytes of src, or children
-  const void* at_;      // src's first byte, or the first child
+  size_t size_;        // bytes of src, or children
+  const void* at_;     // src's first byte, or the first child
   const inlAux* aux_;  // code spans, autolinks, links and images
 };
 

@@ -52,34 +52,37 @@ struct mark {
   offset beg;  // the bytes [beg, end) of the input
   offset end;
   markKind kind;
-  uint8_t ch;  // run: '*', '_' or '~'; open and link: '!' for an image;
-               // hard break: 1 backslash, 2 trailing spaces
-  bool canOpen;
-  bool canClose;
-  // run: characters not matched yet; link: its children, once shaped.
-  uint32_t num;
+  uint8_t delim;  // run: '*', '_' or '~'; open and link: '!' for an image;
+                  // hard break: '\\' or ' ', what made it
+  bool canOpen;   // run
+  bool canClose;  // run
+  union {
+    uint32_t unmatched;  // run: its characters no match has taken yet
+    uint32_t kids;       // link: its children, once shaped
+  };
   // run: its neighbours on the list of runs that may still match.
   uint32_t prev;
   uint32_t next;
   uint32_t closes;  // run: emphasis containers that end at it
-  // run: its last match, the outermost container it opens (none without);
-  // link: its texts' place in inlScratch::links.
-  uint32_t opens;
+  union {
+    uint32_t outermost;  // run: its last match, the outermost container it opens; none without
+    uint32_t link;       // link: its texts' place in inlScratch::links
+  };
 
   offset length() const { return end - beg; }
 };
 
 // An emphasis container: characters used from its opener and its closer.
 struct match {
-  uint32_t use;    // 1 or 2 ('~': the run's length)
+  uint32_t use;    // characters from each: 1 or 2 ('~': the run's length)
   uint32_t inner;  // the same opener's match just inside this one, or none
   uint32_t kids;   // its children, once shaped
 };
 
 // A "[" or "![" waiting for its "]".
 struct bracket {
-  uint32_t at;        // its mark
-  uint32_t prevRun;   // the last run before it, or none
+  uint32_t at;       // its mark
+  uint32_t prevRun;  // the last run before it, or none
 };
 
 // The pieces of a parenthesised link tail "(dest 'title')".
@@ -206,9 +209,18 @@ struct inlParser {
   void handleBang();
   void handleCloseBracket();
   void handleLeftAngle();
-  uint32_t addMark(markKind kind, size_t beg, size_t end, uint8_t ch = 0) {
-    uint32_t i = marks.push(mark{static_cast<offset>(beg), static_cast<offset>(end), kind, ch,
-                                 false, false, 0, none, none, 0, none});
+  uint32_t addMark(markKind kind, size_t beg, size_t end, uint8_t delim = 0) {
+    uint32_t i = marks.push(mark{static_cast<offset>(beg),
+                                 static_cast<offset>(end),
+                                 kind,
+                                 delim,
+                                 false,
+                                 false,
+                                 {0},
+                                 none,
+                                 none,
+                                 0,
+                                 {none}});
     textStart = end;
     return i;
   }
