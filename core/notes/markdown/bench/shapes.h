@@ -64,7 +64,8 @@ inline std::string cellRow(std::size_t columns, std::string_view cell) {
 }
 
 // More whole notes: runs and links repeated, brackets nested and closed,
-// a wide table of one-character cells, block quotes nested n deep.
+// a wide table of one-character cells, block quotes nested 8 deep on many
+// lines and n deep on one.
 inline const shape noteShapes[] = {
     {"open-runs", "n '*b ' runs that never close", 100000,
      [](std::size_t n) { return repeat("*b ", n); }},
@@ -79,7 +80,9 @@ inline const shape noteShapes[] = {
      [](std::size_t n) {
        return cellRow(100, "a") + cellRow(100, "-") + repeat(cellRow(100, "a"), n);
      }},
-    {"quotes", "block quotes nested n deep", 100000,
+    {"quotes", "n lines of '> ' 8 times then a word", 10000,
+     [](std::size_t n) { return repeat(repeat("> ", 8) + "a\n", n); }},
+    {"deep-quotes", "one line of n '> ' then a word", 100000,
      [](std::size_t n) { return repeat("> ", n) + "a\n"; }},
 };
 
