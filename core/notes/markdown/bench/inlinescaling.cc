@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/notes/markdown/bench/bench.h"
+#include "core/notes/markdown/bench/shapes.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
@@ -25,39 +26,6 @@ namespace {
 
 using namespace quill::markdown;
 using bench::cpuMillis;
-using bench::repeat;
-
-// Backtick runs of lengths 1, 2, 3, ... up to about n bytes in all.
-std::string tickRuns(size_t n) {
-  std::string out;
-  for (size_t k = 1; out.size() + k + 1 <= n; k++) out += std::string(k, '`') + "a";
-  return out;
-}
-
-struct shape {
-  const char* name;
-  size_t base;  // the smaller size; the larger is 10 times it
-  std::string (*make)(size_t n);
-};
-
-const shape shapes[] = {
-    {"n nested '[' openers", 100000, [](size_t n) { return std::string(n, '[') + "a"; }},
-    {"n nested '![' openers", 100000, [](size_t n) { return repeat("![", n) + "a"; }},
-    {"n nested '![' closed (flat pass)", 20000,
-     [](size_t n) { return repeat("![", n) + "a" + repeat("](u)", n); }},
-    {"unclosed '[' then n '](' ", 100000, [](size_t n) { return "[" + repeat("](", n); }},
-    {"n alternating '*_'", 100000, [](size_t n) { return repeat("*_", n) + "a"; }},
-    {"n '*a **a ' chains", 50000, [](size_t n) { return repeat("*a **a ", n); }},
-    {"backtick runs of distinct lengths", 1000000, tickRuns},
-    {"n unclosed '<!--'", 100000, [](size_t n) { return repeat("<!-- a ", n); }},
-    {"n unclosed '<?'", 100000, [](size_t n) { return repeat("<? a ", n); }},
-    {"n unclosed '<![CDATA['", 100000, [](size_t n) { return repeat("<![CDATA[ a ", n); }},
-    {"n unclosed '<!X'", 100000, [](size_t n) { return repeat("<!X a ", n); }},
-    {"emphasis nested n deep (flat pass)", 20000,
-     [](size_t n) { return repeat("*b ", n) + "a" + repeat(" c*", n); }},
-    {"n nested '(' in a link destination", 5000,
-     [](size_t n) { return "[a](" + std::string(n, '(') + "b" + std::string(n, ')') + ")"; }},
-};
 
 enum class step { parse, canon, format };
 
@@ -90,7 +58,7 @@ int main(int argc, char** argv) {
   int rounds = bench::scalingRounds(argc, argv);
   std::printf("%-38s %10s %10s %6s %10s %10s %6s %10s %10s %6s\n", "shape", "parse n", "parse 10n",
               "ratio", "canon n", "canon 10n", "ratio", "fmt n", "fmt 10n", "ratio");
-  for (const shape& s : shapes) {
+  for (const bench::shape& s : bench::inlineShapes) {
     std::string small = s.make(s.base), large = s.make(s.base * 10);
     double t[3][2];
     for (step w : {step::parse, step::canon, step::format}) {
