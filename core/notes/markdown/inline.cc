@@ -8,7 +8,9 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -29,7 +31,7 @@ static const std::array<bool, 256> special = [] {
 // The first special byte at or after pos, or the end of s. Plain text is
 // most of every paragraph, so it is skipped 16 bytes at a time where the
 // processor allows.
-static size_t skipText(std::string_view s, size_t pos) {
+static size_t skipTextSSE2(std::string_view s, size_t pos) {
 #if defined(__SSE2__)
   // The special bytes as constants of the compares: the compiler keeps them
   // in registers or memory operands instead of broadcasting each per block.
@@ -46,6 +48,59 @@ static size_t skipText(std::string_view s, size_t pos) {
   while (pos < s.size() && !special[static_cast<unsigned char>(s[pos])]) pos++;
   return pos;
 }
+
+#if defined(__x86_64__)
+// The same, 32 bytes at a time with AVX2, where a byte is special when the
+// table of its low half and the table of its high half share a bit: each
+// high half that a special byte has gets a bit of its own, which the low
+// halves of its special bytes carry. Three instructions a block instead of
+// ten compares.
+struct nibbleTables {
+  alignas(32) uint8_t low[32] = {};
+  alignas(32) uint8_t high[32] = {};
+};
+constexpr nibbleTables nibbles = [] {
+  nibbleTables t;
+  int groups = 0;
+  for (unsigned char c : specialBytes) {
+    int h = c >> 4, l = c & 15;
+    if (!t.high[h]) t.high[h] = t.high[h + 16] = static_cast<uint8_t>(1 << groups++);
+    t.low[l] = t.low[l + 16] = t.low[l] | t.high[h];
+  }
+  return t;
+}();
+static_assert([] {
+  for (int b = 0; b < 256; b++) {
+    bool hit = (nibbles.low[b & 15] & nibbles.high[b >> 4]) != 0;
+    if (hit != (specialBytes.find(static_cast<char>(b)) != std::string_view::npos)) return false;
+  }
+  return true;
+}());
+
+[[gnu::target("avx2")]] static size_t skipTextAVX2(std::string_view s, size_t pos) {
+  const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.low));
+  const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.high));
+  const __m256i half = _mm256_set1_epi8(15);
+  while (pos + 32 <= s.size()) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + pos));
+    __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, half));
+    __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), half));
+    __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256());
+    if (uint32_t mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(none)))
+      return pos + static_cast<size_t>(__builtin_ctz(mask));
+    pos += 32;
+  }
+  return skipTextSSE2(s, pos);
+}
+
+// Chosen once, by what the processor offers.
+static size_t (*const skipText)(std::string_view, size_t) = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? skipTextAVX2 : skipTextSSE2;
+}();
+#else
+static size_t skipText(std::string_view s, size_t pos) { return skipTextSSE2(s, pos); }
+#endif
 
 std::string_view inlStore::keep(std::string_view s) {
   if (s.empty()) return {};
@@ -83,7 +138,17 @@ void inlParser::buildTicks() {
 }
 
 std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
-  if (!ticksBuilt) buildTicks();
+  if (!ticksBuilt) {
+    // Nearly every span closes at the next run of backticks, found without
+    // the index; the index is built the first time that is not so, which
+    // keeps the searches before it from covering any byte twice.
+    size_t at = input.find('`', from);
+    if (at == std::string_view::npos) return std::nullopt;
+    size_t end = at;
+    while (end < input.size() && input[end] == '`') end++;
+    if (end - at == k) return at;
+    buildTicks();
+  }
   auto& tickRuns = scratch.tickRuns;
   auto group = std::lower_bound(tickRuns.begin(), tickRuns.end(), std::pair<size_t, size_t>(k, 0));
   if (group == tickRuns.end() || group->first != k) return std::nullopt;
