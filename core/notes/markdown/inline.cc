@@ -77,20 +77,28 @@ static_assert([] {
   return true;
 }());
 
-[[gnu::target("avx2")]] static size_t skipTextAVX2(std::string_view s, size_t pos) {
+// Bit i set when byte i of the 32 at p is special.
+[[gnu::target("avx2")]] static inline uint32_t specialsAVX2(const char* p) {
   const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.low));
   const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.high));
   const __m256i half = _mm256_set1_epi8(15);
-  while (pos + 32 <= s.size()) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + pos));
-    __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, half));
-    __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), half));
-    __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256());
-    if (uint32_t mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(none)))
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i l = _mm256_shuffle_epi8(low, _mm256_and_si256(v, half));
+  __m256i h = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), half));
+  __m256i plain = _mm256_cmpeq_epi8(_mm256_and_si256(l, h), _mm256_setzero_si256());
+  return ~static_cast<uint32_t>(_mm256_movemask_epi8(plain));
+}
+
+[[gnu::target("avx2")]] static size_t skipTextAVX2(std::string_view s, size_t pos) {
+  if (s.size() < 32) return skipTextSSE2(s, pos);
+  for (; pos + 32 <= s.size(); pos += 32)
+    if (uint32_t mask = specialsAVX2(s.data() + pos))
       return pos + static_cast<size_t>(__builtin_ctz(mask));
-    pos += 32;
-  }
-  return skipTextSSE2(s, pos);
+  if (pos == s.size()) return pos;
+  // The last bytes, read as the last 32 of s with those before pos ignored.
+  size_t from = s.size() - 32;
+  uint32_t mask = specialsAVX2(s.data() + from) & (~uint32_t{0} << (pos - from));
+  return mask ? from + static_cast<size_t>(__builtin_ctz(mask)) : s.size();
 }
 
 // Chosen once, by what the processor offers.
