@@ -1,7 +1,8 @@
 // Full-parse throughput of `quillmd stats` (blocks, then the inlines of every
-// paragraph, heading and table cell) side by side with cmark's and md4c's
-// full parse of the same bytes, and the cost of canonInline on every
-// paragraph against a plain inline parse of it.
+// paragraph, heading and table cell) and of Parse alone (the whole tree, from
+// a copy of the text it is given, as a caller that keeps its text pays) side
+// by side with cmark's and md4c's full parse of the same bytes, and the cost
+// of canonInline on every paragraph against a plain inline parse of it.
 //
 //   markdown_bench_fullparse [FILE] [ROUNDS]
 //
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
 
   std::vector<contender> full = {
       {"quillmd stats (full parse)", [&] { quillStats(text, devnull); }, {}},
+      {"Parse (the whole tree)", [&] { Document d = Parse(text); }, {}},
       {"cmark full parse", [&] { peers::cmarkParse(text); }, {}},
       {"md4c full parse (GitHub dialect)", [&] { peers::md4cParse(text); }, {}},
   };
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
     std::printf("%-34s median %8.1f ms  %7.1f MB/s\n", c.name, m, mb / m * 1e3);
   }
   double q = median(full[0].times);
-  std::printf("cmark / quill %.2f, md4c / quill %.2f\n\n", median(full[1].times) / q,
-              median(full[2].times) / q);
+  std::printf("cmark / quill %.2f, md4c / quill %.2f, md4c / Parse %.2f\n\n",
+              median(full[2].times) / q, median(full[3].times) / q,
+              median(full[3].times) / median(full[1].times));
 
   std::vector<std::string> paras;
   Document d = Parse(text);
