@@ -9,14 +9,46 @@ namespace {
 
 constexpr size_t align = 8;
 constexpr size_t firstChunk = 4 << 10;
-constexpr size_t maxChunk = 32 << 10;
+constexpr size_t lastHeapChunk = 32 << 10;
+
+// The first large chunks that the trees of a thread gave back, kept for its
+// next trees: a program that parses note after note of a few hundred
+// kilobytes (a folder being formatted) would otherwise have the system zero
+// fresh huge pages for each. Larger chunks go back at once; their notes
+// cost far more than the zeroing.
+struct spareChunks {
+  static constexpr size_t most = 4;  // one per store of a Document
+  void* kept[most];
+  size_t count = 0;
+  bool gone = false;  // trees freed later (a static Document) free at once
+  ~spareChunks() {
+    while (count) pages::give(kept[--count], pagedFrom);
+    gone = true;
+  }
+};
+thread_local spareChunks spare;
 
 }  // namespace
+
+void* takeChunk(size_t bytes) {
+  if (bytes < pagedFrom) return ::operator new(bytes);
+  if (bytes == pagedFrom && spare.count) return spare.kept[--spare.count];
+  return pages::take(bytes);
+}
+
+void giveChunk(void* chunk, size_t bytes) noexcept {
+  if (bytes < pagedFrom)
+    ::operator delete(chunk);
+  else if (bytes == pagedFrom && !spare.gone && spare.count < spareChunks::most)
+    spare.kept[spare.count++] = chunk;
+  else
+    pages::give(chunk, bytes);
+}
 
 arena::~arena() {
   while (last_) {
     chunkHead* prev = last_->prev;
-    ::operator delete(last_);
+    giveChunk(last_, last_->bytes);
     last_ = prev;
   }
 }
@@ -24,11 +56,14 @@ arena::~arena() {
 void* arena::take(size_t size) {
   size = (size + align - 1) & ~(align - 1);
   if (static_cast<size_t>(end_ - next_) < size) {
-    chunk_ = chunk_ == 0 ? firstChunk : std::min(chunk_ * 2, maxChunk);
+    chunk_ = chunk_ == 0              ? firstChunk
+             : chunk_ < lastHeapChunk ? chunk_ * 2
+             : chunk_ < pagedFrom     ? pagedFrom
+                                      : std::min(chunk_ * 2, largestChunk);
     // A piece larger than a chunk gets one of twice its size, so that it can
     // go on growing in place; pages not yet touched cost nothing.
-    size_t bytes = std::max(chunk_, 2 * size) + sizeof(chunkHead);
-    auto* c = static_cast<chunkHead*>(::operator new(bytes));
+    size_t bytes = std::max(chunk_, 2 * size + sizeof(chunkHead));
+    auto* c = static_cast<chunkHead*>(takeChunk(bytes));
     c->prev = last_;
     c->bytes = bytes;
     last_ = c;
