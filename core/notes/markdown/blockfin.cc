@@ -7,7 +7,7 @@ namespace quill::markdown {
 
 bool endsWithBlankLine(const node* n) {
   while (n) {
-    if (n->lastLineBlank) return true;
+    if (blockStore::work(n).lastLineBlank) return true;
     if (n->kind != kindList && n->kind != kindItem) return false;
     n = n->lastChild();
   }
@@ -53,7 +53,7 @@ void finalizeItem(parser& p, node* item) {
   if (l.substr(0, 4) == marker && body.data() == l.data() + 4) return;
   std::string text(marker);
   text.append(body);
-  para->lines.front() = p.own(text);
+  blockStore::entries(para->lines).front() = p.own(text);
 }
 
 void setDefLines(const std::vector<node*>& defs, int64_t first) {

@@ -201,6 +201,19 @@ struct blockStore {
     s.size_ -= count;
     s.cap_ -= count;
   }
+  // Drops the last entry of s.
+  template <class T>
+  static void dropBack(seq<T>& s) {
+    s.size_--;
+  }
+  // The entries of s, to be rewritten in place.
+  template <class T>
+  static std::span<T> entries(seq<T>& s) {
+    return {s.data_, s.size_};
+  }
+  // The parse's working state of n, which readers of the tree do not see.
+  static nodeWork& work(node* n) { return *n; }
+  static const nodeWork& work(const node* n) { return *n; }
 
   // A copy of text kept as long as the tree.
   std::string_view keep(std::string_view text);
