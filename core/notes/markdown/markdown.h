@@ -241,16 +241,20 @@ struct node : private nodeWork {
   inlList inlines;                    // paragraph: its lines joined with LF; heading: its text
   const tableCells* cells = nullptr;  // table
 
-  // The canonical writer's (Format) state for this block; the parser leaves
-  // them alone.
+  // The block in canonical form (as Format writes it), kept once computed.
   std::vector<std::string> canon;  // canonical lines, once canonDone
   bool canonDone = false;
-  bool alt = false;  // list: written with the other marker, so that
-                     // it stays apart from the list before it
+  bool alt = false;  // list: right after a list of the same kind (ordered or
+                     // not) that is not alt itself; written with the other
+                     // marker, so that the two stay apart
 
   node* lastChild() const { return kids.empty() ? nullptr : kids.back(); }
   // The block in canonical form, without the prefixes of its containers;
-  // computed once into canon.
+  // computed once into canon. A list right after a list of its kind comes
+  // with the other marker (alt), so the lines keep the two apart:
+  //
+  //   md::Document doc = md::Parse("- a\n\n\n* b\n");  // two lists
+  //   doc.root->canonLines();  // "- a", "", "* b"
   const std::vector<std::string>& canonLines();
   // Lines first to endLine of source (the note's lines, numbered from 1),
   // each followed by a line feed: the block as typed.
