@@ -11,19 +11,44 @@ constexpr size_t align = 8;
 constexpr size_t firstChunk = 4 << 10;
 constexpr size_t lastHeapChunk = 32 << 10;
 
-// The first large chunks that the trees of a thread gave back, kept for its
-// next trees: a program that parses note after note of a few hundred
-// kilobytes (a folder being formatted) would otherwise have the system zero
-// fresh huge pages for each. Larger chunks go back at once; their notes
-// cost far more than the zeroing.
+// Large chunks that the trees of a thread gave back, kept for its next
+// trees up to a budget: a program that parses note after note (a folder
+// being formatted, an editor parsing its note again after each change) would
+// otherwise have the system map and zero fresh huge pages for each tree,
+// which costs about as much as the block parse of the note.
 struct spareChunks {
-  static constexpr size_t most = 4;  // one per store of a Document
-  void* kept[most];
+  static constexpr size_t most = 16;
+  static constexpr size_t budget = largestChunk;
+  struct chunk {
+    void* at;
+    size_t bytes;
+  };
+  chunk kept[most];
   size_t count = 0;
+  size_t bytes = 0;
   bool gone = false;  // trees freed later (a static Document) free at once
   ~spareChunks() {
-    while (count) pages::give(kept[--count], pagedFrom);
+    while (count) {
+      count--;
+      pages::give(kept[count].at, kept[count].bytes);
+    }
     gone = true;
+  }
+  void* take(size_t size) {
+    for (size_t i = 0; i < count; i++) {
+      if (kept[i].bytes != size) continue;
+      void* at = kept[i].at;
+      kept[i] = kept[--count];
+      bytes -= size;
+      return at;
+    }
+    return nullptr;
+  }
+  bool keep(void* at, size_t size) {
+    if (gone || count == most || bytes + size > budget) return false;
+    kept[count++] = {at, size};
+    bytes += size;
+    return true;
   }
 };
 thread_local spareChunks spare;
@@ -32,16 +57,14 @@ thread_local spareChunks spare;
 
 void* takeChunk(size_t bytes) {
   if (bytes < pagedFrom) return ::operator new(bytes);
-  if (bytes == pagedFrom && spare.count) return spare.kept[--spare.count];
+  if (void* kept = spare.take(bytes)) return kept;
   return pages::take(bytes);
 }
 
 void giveChunk(void* chunk, size_t bytes) noexcept {
   if (bytes < pagedFrom)
     ::operator delete(chunk);
-  else if (bytes == pagedFrom && !spare.gone && spare.count < spareChunks::most)
-    spare.kept[spare.count++] = chunk;
-  else
+  else if (!spare.keep(chunk, bytes))
     pages::give(chunk, bytes);
 }
 

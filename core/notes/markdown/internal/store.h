@@ -29,9 +29,9 @@ namespace quill::markdown {
 // larger ones, which only a large note reaches, come from the system as huge
 // pages (pages.h). The stores go from their small chunks straight to
 // pagedFrom: a large note's trees on 4 KiB pages cost a page fault every few
-// dozen nodes. A few chunks of pagedFrom bytes given back are kept for the
-// thread's next trees, and may hold what they held before. Both throw
-// std::bad_alloc when memory runs out.
+// dozen nodes. Chunks given back, up to largestChunk bytes of them, are
+// kept for the thread's next trees, and may hold what they held before. Both
+// throw std::bad_alloc when memory runs out.
 constexpr size_t pagedFrom = pages::hugePage;
 // The size that chunks double up to. Larger chunks would gain nothing: the
 // page faults and TLB misses of a 64 MiB chunk on huge pages are already
