@@ -68,7 +68,11 @@ struct inlStore;
 // A parsed note. The tree refers to the text instead of copying it, so the
 // two travel together; both are on the heap, so moving a Document keeps
 // every view valid. The tree is read-only once Parse returns; its nodes and
-// lists live in chunks of memory that the Document releases all at once.
+// lists live in chunks of memory that the Document releases all at once:
+// a small note's from the heap, a large note's in pieces of 2 MiB and more
+// straight from the system, asked for as huge pages (Linux, with transparent
+// huge pages on request or always), so that a tree of hundreds of megabytes
+// costs few page faults.
 struct Document {
   std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
   node* root = nullptr;                     // kindDocument; every block closed
