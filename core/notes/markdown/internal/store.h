@@ -28,8 +28,8 @@ namespace quill::markdown {
 // operator new, so that a small note costs what a few heap blocks cost; the
 // larger ones, which only a large note reaches, come from the system as huge
 // pages (pages.h). The stores go from their small chunks straight to
-// pagedFrom: a large note's trees on 4 KiB pages cost a page fault every few
-// dozen nodes. Chunks given back, up to largestChunk bytes of them, are
+// pagedFrom: on 4 KiB pages a large note's trees cost a page fault for every
+// dozen blocks or fifty inline nodes. Chunks given back, up to largestChunk bytes of them, are
 // kept for the thread's next trees, and may hold what they held before. Both
 // throw std::bad_alloc when memory runs out.
 constexpr size_t pagedFrom = pages::hugePage;
