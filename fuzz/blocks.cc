@@ -47,7 +47,7 @@ static void checkLeafLines(const node& n) {
 }
 
 static void checkNode(const node& n) {
-  need(!n.open, "block left open");
+  need(!blockStore::work(&n).open, "block left open");
   need(n.depth <= 16, "nesting limit exceeded");
   checkLeafLines(n);
   if (n.kind == kindList) need(!n.kids.empty(), "list without items");

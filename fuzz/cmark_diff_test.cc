@@ -178,7 +178,7 @@ void oursKids(const node& n, std::string& out) {
     if (k.kind == kindUnknown && k.ukind == unknownRefDef) continue;
     // A paragraph whose last line became a table's header is one paragraph
     // with the table for cmark.
-    if (k.kind == kindParagraph && !k.lastLineBlank && i + 1 < n.kids.size() &&
+    if (k.kind == kindParagraph && !blockStore::work(&k).lastLineBlank && i + 1 < n.kids.size() &&
         n.kids[i + 1]->kind == kindTable)
       continue;
     ours(k, out);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/cmd/quillmd/process.h"
 #include "core/cmd/quillmd/quillmd.h"
 
 namespace quillmd {
@@ -46,14 +45,12 @@ std::expected<std::string, std::string> readFile(const std::string& path) {
   int e = errno;
   std::fclose(f);
   if (!ok) return std::unexpected(std::string(std::strerror(e)));
-  prepareHeapFor(text.size());
   return text;
 }
 
 std::expected<std::string, std::string> readStream(std::FILE* f) {
   std::string text;
   if (!readAll(f, text)) return std::unexpected(std::string(std::strerror(errno)));
-  prepareHeapFor(text.size());
   return text;
 }
 

@@ -1,9 +1,6 @@
 // What a quillmd run asks of its process: standard streams that pass bytes
-// as they are, a closed pipe that ends the program quietly, and, for a large
-// note, a heap fit for large trees.
+// as they are, and a closed pipe that ends the program quietly.
 #pragma once
-
-#include <cstddef>
 
 namespace quillmd {
 
@@ -17,14 +14,5 @@ namespace quillmd {
 //   parent left it ignored, so a reader that goes away ends the program
 //   quietly.
 void prepareProcess();
-
-// Call with the size of each note read, before it is parsed. A large note's
-// trees are many small nodes spread over tens of megabytes, and on 4 KiB
-// pages it spends more time in page faults and TLB misses than in parsing.
-// With glibc, the first note of a megabyte or more makes the heap grow in
-// one large step, and the kernel is asked for huge pages on it, which it
-// grants where transparent huge pages are on (on request or always). Small
-// notes skip it: the set-up costs more than a short note's parse.
-void prepareHeapFor(size_t bytes);
 
 }  // namespace quillmd

@@ -12,8 +12,4 @@ void prepareProcess() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
-// Large pages on Windows need a privilege that ordinary users lack, so the
-// heap stays as the C runtime makes it.
-void prepareHeapFor(size_t) {}
-
 }  // namespace quillmd

@@ -228,7 +228,7 @@ void parser::afterAddLine(node* n) {
 
 void parser::finalize(node* n) {
   node* up = n->parent;
-  n->open = false;
+  blockStore::work(n).open = false;
   switch (n->kind) {
     case kindList:
       finalizeList(n);
@@ -250,7 +250,7 @@ void parser::finalize(node* n) {
     case kindHTMLBlock:
     case kindUnknown:
       trimTrailingBlank(n->lines);
-      for (auto& l : n->lines) l = trimRightST(l);
+      for (auto& l : blockStore::entries(n->lines)) l = trimRightST(l);
       break;
     default:
       break;
@@ -262,7 +262,7 @@ void parser::finalize(node* n) {
 // own they cost the block parse of a large note about 2.5%.
 [[gnu::always_inline]] inline node* parser::continueOpenBlocks() {
   node* container = doc;
-  for (node* last; (last = container->lastChild()) && last->open;) {
+  for (node* last; (last = container->lastChild()) && blockStore::work(last).open;) {
     findNextNonspace();
     contResult r = cont(last);
     if (r == contLineDone) return nullptr;
@@ -302,13 +302,14 @@ void parser::finalize(node* n) {
   // The line belongs to the container (a list is continued by every line;
   // only its items say where it ends).
   if (!isBlank(ln) && container->kind != kindList) touch(container);
-  if (blank && container->lastChild()) container->lastChild()->lastLineBlank = true;
+  if (blank && container->lastChild())
+    blockStore::work(container->lastChild()).lastLineBlank = true;
   bool lastBlank =
       blank &&
       !(container->kind == kindBlockQuote ||
         (container->kind == kindCodeBlock && container->fenced) ||
         (container->kind == kindItem && container->kids.empty() && container->startLine == lineNo));
-  for (node* n = container; n; n = n->parent) n->lastLineBlank = lastBlank;
+  for (node* n = container; n; n = n->parent) blockStore::work(n).lastLineBlank = lastBlank;
   if (lineConsumed) return;
   if (acceptsLines(container->kind)) {
     addLine();

@@ -104,13 +104,13 @@ TEST(ParseBlocks, NestingLimit) {
 
 TEST(ParseBlocks, LastLineBlank) {
   auto doc = parseBlocks("```\n\n```", 0);
-  EXPECT_FALSE(doc->kids[0]->lastLineBlank);
-  EXPECT_FALSE(doc->lastLineBlank);
+  EXPECT_FALSE(blockStore::work(doc->kids[0]).lastLineBlank);
+  EXPECT_FALSE(blockStore::work(doc.root).lastLineBlank);
 
   doc = parseBlocks("- a\n-", 0);
   const node* list = doc->kids[0];
-  EXPECT_FALSE(list->lastLineBlank);
-  EXPECT_FALSE(list->kids[1]->lastLineBlank);
+  EXPECT_FALSE(blockStore::work(list).lastLineBlank);
+  EXPECT_FALSE(blockStore::work(list->kids[1]).lastLineBlank);
 }
 
 TEST(ParseBlocks, StartLines) {

@@ -7,14 +7,30 @@ namespace quill::markdown {
 
 bool endsWithBlankLine(const node* n) {
   while (n) {
-    if (n->lastLineBlank) return true;
+    if (blockStore::work(n).lastLineBlank) return true;
     if (n->kind != kindList && n->kind != kindItem) return false;
     n = n->lastChild();
   }
   return false;
 }
 
+namespace {
+
+// The block before a list is settled by the time the list closes, so alt is
+// decided once, the same in every tree: Format and a reader's canonLines()
+// both find it.
+void markAlternate(node* list) {
+  const seq<node*>& sibs = list->parent->kids;
+  size_t i = sibs.size();
+  while (i > 0 && sibs[i - 1] != list) i--;
+  const node* prev = i > 1 ? sibs[i - 2] : nullptr;
+  list->alt = prev && prev->kind == kindList && prev->ordered == list->ordered && !prev->alt;
+}
+
+}  // namespace
+
 void finalizeList(node* list) {
+  markAlternate(list);
   for (size_t i = 0; i < list->kids.size(); i++) {
     const node* item = list->kids[i];
     bool lastItem = i + 1 == list->kids.size();
@@ -53,7 +69,7 @@ void finalizeItem(parser& p, node* item) {
   if (l.substr(0, 4) == marker && body.data() == l.data() + 4) return;
   std::string text(marker);
   text.append(body);
-  para->lines.front() = p.own(text);
+  blockStore::entries(para->lines).front() = p.own(text);
 }
 
 void setDefLines(const std::vector<node*>& defs, int64_t first) {

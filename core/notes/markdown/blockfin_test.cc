@@ -48,7 +48,7 @@ TEST(FinalizePara, DefinitionsOnly) {
   });
   auto doc = parseBlocks("> [a]: /u", 0);
   const node* def = doc->kids[0]->kids[0];
-  EXPECT_FALSE(def->open);
+  EXPECT_FALSE(blockStore::work(def).open);
   EXPECT_EQ(def->startLine, 0);
   EXPECT_EQ(def->depth, 1);
   EXPECT_EQ(def->parent, doc->kids[0]);

@@ -149,7 +149,7 @@ startResult startSetext(parser& p, node* container) {
 
   node* parent = container->parent;
   setDefLines(split.defs, container->endLine - static_cast<int64_t>(container->lines.size()) + 1);
-  parent->kids.pop_back();  // the paragraph, dropped without finalising
+  blockStore::dropBack(parent->kids);  // the paragraph, dropped without finalising
   for (node* d : split.defs) {
     d->parent = parent;
     d->depth = parent->depth;

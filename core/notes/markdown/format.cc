@@ -277,18 +277,6 @@ std::string itemMarker(const node& list, size_t i) {
   return m;
 }
 
-// Lists that follow a list of the same kind take the other marker, so that
-// the two are not read as one.
-void markAlternates(node& n) {
-  const node* prev = nullptr;
-  for (auto& kid : n.kids) {
-    if (kid->kind == kindList)
-      kid->alt = prev && prev->kind == kindList && prev->ordered == kid->ordered && !prev->alt;
-    if (!kid->kids.empty()) markAlternates(*kid);
-    prev = kid;
-  }
-}
-
 // The dump of inline text; cell selects table-cell mode.
 std::string inlineDump(std::string_view text, bool cell) {
   return dumpInl(parseInlines(text, cell).nodes());
@@ -485,7 +473,6 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
 // that means the same, and, when reparsed is given, *reparsed receives its
 // tree, which refers into out.
 bool formatOnce(std::string_view text, node& doc, std::string& out, blockTree* reparsed) {
-  markAlternates(doc);
   std::vector<std::string_view> source;  // from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc.kids.size(), false);
   std::vector<placed> where;
@@ -525,7 +512,6 @@ bool provenRun(const node& doc, std::string_view out, const std::vector<placed>&
   if (again->kids.size() != hi - lo + 1) return false;
   for (size_t j = 0; j < again->kids.size(); j++)
     if (!sameMeaning(*doc.kids[lo + j], *again->kids[j])) return false;
-  markAlternates(*again);
   std::vector<bool> raw(again->kids.size(), false);
   std::vector<placed> whereAgain;
   writer w{run, {}};
@@ -540,7 +526,6 @@ bool provenRun(const node& doc, std::string_view out, const std::vector<placed>&
 // whole-note passes can tell.
 std::optional<std::string> formatByBlocks(std::string_view typed, node& doc) {
   rememberFixed fixed;
-  markAlternates(doc);
   std::vector<bool> raw(doc.kids.size(), false);
   std::vector<placed> where;
   writer w{typed, {}};

@@ -219,6 +219,30 @@ TEST(Format, CanonicalNotesComeBackByteForByte) {
   for (const auto& n : notes) EXPECT_EQ(Format(n), n);
 }
 
+// A reader that asks a parsed note for its canonical lines, with no Format
+// before, gets lines that read as the same blocks: a list right after a list
+// of its kind takes the other marker at every depth.
+TEST(CanonLines, AdjacentListsStayApartWithoutFormat) {
+  const formatCase cases[] = {
+      {"bullets", "- a\n\n\n* b\n", "- a\n\n* b"},
+      {"three in a row", "- a\n* b\n+ c\n", "- a\n\n* b\n\n- c"},
+      {"ordered", "1. a\n2) b\n", "1. a\n\n2) b"},
+      {"bullet then ordered", "- a\n\n1. b\n", "- a\n\n1. b"},
+      {"apart already", "- a\n\np\n\n* b\n", "- a\n\np\n\n- b"},
+      {"in a quote", "> - a\n> + b\n", "> - a\n>\n> * b"},
+      {"in an item", "- x\n\n  - a\n  * b\n", "- x\n\n  - a\n\n  * b"},
+  };
+  for (const auto& c : cases) {
+    Document typed = Parse(c.in);
+    std::string lines;
+    for (const std::string& l : typed.root->canonLines()) lines += (lines.empty() ? "" : "\n") + l;
+    EXPECT_EQ(lines, c.want) << c.name;
+    Document again = Parse(lines);
+    EXPECT_TRUE(sameMeaning(*typed.root, *again.root))
+        << c.name << "\ntyped: " << dumpTree(*typed.root) << "\nagain: " << dumpTree(*again.root);
+  }
+}
+
 TEST(Format, EndLineIsTheLastSourceLine) {
   // Each top-level block with the line it ends on.
   struct endCase {

@@ -15,13 +15,13 @@ Document::Document() = default;
 Document::Document(Document&& o) noexcept
     : text(std::move(o.text)),
       root(std::exchange(o.root, nullptr)),
-      blockNodes(std::move(o.blockNodes)),
-      inlineNodes(std::move(o.inlineNodes)) {}
+      blockNodes_(std::move(o.blockNodes_)),
+      inlineNodes_(std::move(o.inlineNodes_)) {}
 Document& Document::operator=(Document&& o) noexcept {
   text = std::move(o.text);
   root = std::exchange(o.root, nullptr);
-  blockNodes = std::move(o.blockNodes);
-  inlineNodes = std::move(o.inlineNodes);
+  blockNodes_ = std::move(o.blockNodes_);
+  inlineNodes_ = std::move(o.inlineNodes_);
   return *this;
 }
 Document::~Document() = default;
@@ -31,8 +31,8 @@ Document ParseBlocks(std::string text) {
   if (reduceCRLF(text, lf).size() != text.size()) text = std::move(lf);
   Document d;
   d.text = std::make_unique<const std::string>(std::move(text));
-  d.blockNodes = std::make_unique<blockStore>();
-  d.root = parseBlocks(*d.blockNodes, *d.text, 0);
+  d.blockNodes_ = std::make_unique<blockStore>();
+  d.root = parseBlocks(*d.blockNodes_, *d.text, 0);
   return d;
 }
 
@@ -108,8 +108,8 @@ struct attacher {
 
 Document Parse(std::string text) {
   Document d = ParseBlocks(std::move(text));
-  d.inlineNodes = std::make_unique<inlStore>();
-  attacher{*d.inlineNodes, *d.text, {}, {}}.attach(*d.root);
+  d.inlineNodes_ = std::make_unique<inlStore>();
+  attacher{*d.inlineNodes_, *d.text, {}, {}}.attach(*d.root);
   return d;
 }
 

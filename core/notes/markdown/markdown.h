@@ -69,17 +69,25 @@ struct inlStore;
 // A parsed note. The tree refers to the text instead of copying it, so the
 // two travel together; both are on the heap, so moving a Document keeps
 // every view valid. The tree is read-only once Parse returns; its nodes and
-// lists live in chunks of memory that the Document releases all at once.
+// lists live in chunks of memory that the Document releases all at once:
+// a small note's from the heap, a large note's in pieces of 2 MiB and more
+// straight from the system, asked for as huge pages (Linux, with transparent
+// huge pages on request or always), so that a tree of hundreds of megabytes
+// costs few page faults.
 struct Document {
   std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
   node* root = nullptr;                     // kindDocument; every block closed
-  std::unique_ptr<blockStore> blockNodes;   // storage of the block tree
-  std::unique_ptr<inlStore> inlineNodes;    // storage of the inline trees; none after ParseBlocks
 
   Document();
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
   ~Document();
+
+ private:
+  friend Document Parse(std::string text);
+  friend Document ParseBlocks(std::string text);
+  std::unique_ptr<blockStore> blockNodes_;  // the block tree's memory
+  std::unique_ptr<inlStore> inlineNodes_;   // the inline trees'; none after ParseBlocks
 };
 
 // Parses a note: its blocks, and the inline trees of its paragraphs,
@@ -146,16 +154,11 @@ enum : int8_t {
 };
 
 // A list that lives in the memory of the tree it belongs to (a node's
-// children, lines, table alignments); read it as a span.
+// children, lines, table alignments); read it as a span. Only the parse that
+// builds the tree changes it.
 template <class T>
 class seq {
  public:
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  T* data() { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-  T& front() { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
   const T* data() const { return data_; }
@@ -164,7 +167,6 @@ class seq {
   const T& back() const { return data_[size_ - 1]; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  void pop_back() { size_--; }
   friend bool operator==(const seq& a, const seq& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
@@ -231,11 +233,18 @@ struct tableCells {
   std::vector<std::vector<inlList>> rows;  // per body row (node::lines), one tree per cell
 };
 
+// What the block parser keeps of a block while the block may still take
+// lines. It means nothing in a finished tree, and a reader never sees it:
+// node inherits it privately, and only the parser reaches it.
+struct nodeWork {
+  bool open = true;            // the block may take more lines
+  bool lastLineBlank = false;  // the last line seen for it was blank
+};
+
 // One block. Which fields mean something depends on kind; the others keep
 // their defaults. Lines are numbered from 1.
-struct node {
+struct node : private nodeWork {
   nodeKind kind = kindDocument;
-  bool open = true;        // false in a finished tree
   node* parent = nullptr;  // back reference; owns nothing
   seq<node*> kids;         // child blocks in source order
   // Leaf text, without the markers of the enclosing blocks:
@@ -247,7 +256,6 @@ struct node {
   //   table      the body rows, raw
   lineList lines;
   int64_t depth = 0;            // nesting level; the document's is 0
-  bool lastLineBlank = false;   // the last line seen for it was blank
   int64_t startLine = 0;        // where it opened; 0 for the document and
                                 // for definitions split off a paragraph
   int64_t endLine = 0;          // the last source line; 0 for an empty document
@@ -276,20 +284,27 @@ struct node {
   inlList inlines;                    // paragraph: its lines joined with LF; heading: its text
   const tableCells* cells = nullptr;  // table
 
-  // The canonical writer's (Format) state for this block; the parser leaves
-  // them alone.
+  // The block in canonical form (as Format writes it), kept once computed.
   std::vector<std::string> canon;  // canonical lines, once canonDone
   bool canonDone = false;
-  bool alt = false;  // list: written with the other marker, so that
-                     // it stays apart from the list before it
+  bool alt = false;  // list: right after a list of the same kind (ordered or
+                     // not) that is not alt itself; written with the other
+                     // marker, so that the two stay apart
 
   node* lastChild() const { return kids.empty() ? nullptr : kids.back(); }
   // The block in canonical form, without the prefixes of its containers;
-  // computed once into canon.
+  // computed once into canon. A list right after a list of its kind comes
+  // with the other marker (alt), so the lines keep the two apart:
+  //
+  //   md::Document doc = md::Parse("- a\n\n\n* b\n");  // two lists
+  //   doc.root->canonLines();  // "- a", "", "* b"
   const std::vector<std::string>& canonLines();
   // Lines first to endLine of source (the note's lines, numbered from 1),
   // each followed by a line feed: the block as typed.
   std::string raw(std::span<const std::string_view> source, int64_t first) const;
+
+ private:
+  friend struct blockStore;
 };
 
 // ---------------------------------------------------------------------------

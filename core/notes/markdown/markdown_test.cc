@@ -23,7 +23,7 @@ void checkTree(const blockTree& doc, std::string_view input) {
   while (!stack.empty()) {
     const node* n = stack.back();
     stack.pop_back();
-    ASSERT_FALSE(n->open);
+    ASSERT_FALSE(blockStore::work(n).open);
     ASSERT_LE(n->depth, 16);
     for (const auto& k : n->kids) {
       ASSERT_EQ(k->parent, n);
@@ -177,7 +177,6 @@ TEST(Parse, TreesMoveWithTheDocumentAndParseBlocksAttachesNone) {
   EXPECT_EQ(dumpTree(*blocks.root), dumpTree(*moved.root));
   EXPECT_TRUE(blocks.root->kids[0]->inlines.empty());
   EXPECT_EQ(blocks.root->kids[1]->cells, nullptr);
-  EXPECT_EQ(blocks.inlineNodes, nullptr);
 }
 
 // Blocks before their children, and the nodes of a block's inline trees

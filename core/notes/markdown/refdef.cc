@@ -77,7 +77,7 @@ refDefs extractRefDefs(blockStore& store, lineSpan lines) {
     node* def = store.newNode();
     def->kind = kindUnknown;
     def->ukind = unknownRefDef;
-    def->open = false;
+    blockStore::work(def).open = false;
     for (size_t k = used; k < used + n && k < lines.size(); k++)
       store.append(def->lines, trimST(lines[k]));
     out.defs.push_back(def);

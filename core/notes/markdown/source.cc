@@ -1,5 +1,7 @@
 #include "core/notes/markdown/internal/source.h"
 
+#include "core/notes/markdown/internal/store.h"
+
 namespace quill::markdown {
 
 bool isBlank(std::string_view s) {
@@ -23,7 +25,7 @@ std::string_view trimRightST(std::string_view s) {
 std::string_view trimST(std::string_view s) { return trimRightST(trimLeftST(s)); }
 
 void trimTrailingBlank(lineList& lines) {
-  while (!lines.empty() && isBlank(lines.back())) lines.pop_back();
+  while (!lines.empty() && isBlank(lines.back())) blockStore::dropBack(lines);
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {

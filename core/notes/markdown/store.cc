@@ -9,14 +9,69 @@ namespace {
 
 constexpr size_t align = 8;
 constexpr size_t firstChunk = 4 << 10;
-constexpr size_t maxChunk = 32 << 10;
+constexpr size_t lastHeapChunk = 32 << 10;
+
+// Large chunks that the trees of a thread gave back, kept for its next
+// trees up to a budget: a program that parses note after note (a folder
+// being formatted, an editor parsing its note again after each change) would
+// otherwise have the system map and zero fresh huge pages for each tree,
+// which costs about as much as the block parse of the note.
+struct spareChunks {
+  static constexpr size_t most = 16;
+  static constexpr size_t budget = largestChunk;
+  struct chunk {
+    void* at;
+    size_t bytes;
+  };
+  chunk kept[most];
+  size_t count = 0;
+  size_t bytes = 0;
+  bool gone = false;  // trees freed later (a static Document) free at once
+  ~spareChunks() {
+    while (count) {
+      count--;
+      pages::give(kept[count].at, kept[count].bytes);
+    }
+    gone = true;
+  }
+  void* take(size_t size) {
+    for (size_t i = 0; i < count; i++) {
+      if (kept[i].bytes != size) continue;
+      void* at = kept[i].at;
+      kept[i] = kept[--count];
+      bytes -= size;
+      return at;
+    }
+    return nullptr;
+  }
+  bool keep(void* at, size_t size) {
+    if (gone || count == most || bytes + size > budget) return false;
+    kept[count++] = {at, size};
+    bytes += size;
+    return true;
+  }
+};
+thread_local spareChunks spare;
 
 }  // namespace
+
+void* takeChunk(size_t bytes) {
+  if (bytes < pagedFrom) return ::operator new(bytes);
+  if (void* kept = spare.take(bytes)) return kept;
+  return pages::take(bytes);
+}
+
+void giveChunk(void* chunk, size_t bytes) noexcept {
+  if (bytes < pagedFrom)
+    ::operator delete(chunk);
+  else if (!spare.keep(chunk, bytes))
+    pages::give(chunk, bytes);
+}
 
 arena::~arena() {
   while (last_) {
     chunkHead* prev = last_->prev;
-    ::operator delete(last_);
+    giveChunk(last_, last_->bytes);
     last_ = prev;
   }
 }
@@ -24,11 +79,14 @@ arena::~arena() {
 void* arena::take(size_t size) {
   size = (size + align - 1) & ~(align - 1);
   if (static_cast<size_t>(end_ - next_) < size) {
-    chunk_ = chunk_ == 0 ? firstChunk : std::min(chunk_ * 2, maxChunk);
+    chunk_ = chunk_ == 0              ? firstChunk
+             : chunk_ < lastHeapChunk ? chunk_ * 2
+             : chunk_ < pagedFrom     ? pagedFrom
+                                      : std::min(chunk_ * 2, largestChunk);
     // A piece larger than a chunk gets one of twice its size, so that it can
     // go on growing in place; pages not yet touched cost nothing.
-    size_t bytes = std::max(chunk_, 2 * size) + sizeof(chunkHead);
-    auto* c = static_cast<chunkHead*>(::operator new(bytes));
+    size_t bytes = std::max(chunk_, 2 * size + sizeof(chunkHead));
+    auto* c = static_cast<chunkHead*>(takeChunk(bytes));
     c->prev = last_;
     c->bytes = bytes;
     last_ = c;

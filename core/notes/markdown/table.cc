@@ -50,7 +50,7 @@ startResult startTable(parser& p, node* container) {
   if (extractRefDefs(p.store, container->lines).rest.empty()) return startNone;
 
   p.closeUnmatchedBlocks();
-  container->lines.pop_back();
+  blockStore::dropBack(container->lines);
   node* parent = container->parent;
   node* table = p.store.newNode();
   table->kind = kindTable;
@@ -60,7 +60,7 @@ startResult startTable(parser& p, node* container) {
   p.store.assign(table->align, std::span<const std::string_view>(*aligns));
   table->header = header;
   if (container->lines.empty()) {
-    parent->kids.back() = table;  // the emptied paragraph goes
+    blockStore::entries(parent->kids).back() = table;  // the emptied paragraph goes
   } else {
     container->endLine = p.lineNo - 2;  // the header line went to the table
     p.finalize(container);

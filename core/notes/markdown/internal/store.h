@@ -8,7 +8,9 @@
 //   store.append(n->lines, std::string_view("text"));
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,14 +19,33 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/notes/markdown/internal/pages.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
 
-// Hands out value-initialised objects from chunks that grow from First up to
-// Max objects; objects stay at a fixed address for the life of the pool,
-// which destroys and frees them all at once. Each chunk is one allocation
-// holding a link to the previous chunk, its size and its objects.
+// Where the stores' chunks come from. Those under pagedFrom bytes come from
+// operator new, so that a small note costs what a few heap blocks cost; the
+// larger ones, which only a large note reaches, come from the system as huge
+// pages (pages.h). The stores go from their small chunks straight to
+// pagedFrom: on 4 KiB pages a large note's trees cost a page fault for every
+// dozen blocks or fifty inline nodes. Chunks given back, up to largestChunk bytes of them, are
+// kept for the thread's next trees, and may hold what they held before. Both
+// throw std::bad_alloc when memory runs out.
+constexpr size_t pagedFrom = pages::hugePage;
+// The size that chunks double up to. Larger chunks would gain nothing: the
+// page faults and TLB misses of a 64 MiB chunk on huge pages are already
+// few.
+constexpr size_t largestChunk = size_t{64} << 20;
+void* takeChunk(size_t bytes);
+void giveChunk(void* chunk, size_t bytes) noexcept;
+
+// Hands out value-initialised objects from chunks: First objects, then twice
+// as many each time up to Max, and once the pool outgrows those, chunks of
+// pagedFrom bytes doubling up to largestChunk. Objects stay at a fixed
+// address for the life of the pool, which destroys and frees them all at
+// once. Each chunk is one allocation holding a link to the previous chunk,
+// its size and its objects.
 template <typename T, size_t First, size_t Max>
 class pool {
  public:
@@ -41,17 +62,21 @@ class pool {
     return *this;
   }
   ~pool() {
+    size_t made = used_;  // every chunk before the last is full
     while (last_) {
       chunkHead* prev = last_->prev;
-      std::destroy_n(items(last_), last_->size);
-      ::operator delete(last_);
+      std::destroy_n(items(last_), made);
+      giveChunk(last_, last_->bytes);
       last_ = prev;
+      if (last_) made = last_->size;
     }
   }
 
   T* take() {
     if (used_ == chunk_) refill();
-    return &items(last_)[used_++];
+    // Constructed only when handed out: the unused end of a large chunk is
+    // never touched, so it never costs a page.
+    return new (&items(last_)[used_++]) T();
   }
   // Objects handed out so far.
   size_t taken() const { return taken_ + used_; }
@@ -59,20 +84,27 @@ class pool {
  private:
   struct chunkHead {
     chunkHead* prev;
-    size_t size;
+    size_t size;   // objects
+    size_t bytes;  // with the head
   };
   // Objects start after the head, rounded up to their alignment.
   static constexpr size_t itemsAt = (sizeof(chunkHead) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static_assert(itemsAt + Max * sizeof(T) < pagedFrom, "the small chunks come from the heap");
   static T* items(chunkHead* c) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + itemsAt);
   }
   void refill() {
     taken_ += used_;
-    chunk_ = chunk_ == 0 ? First : (chunk_ < Max ? chunk_ * 2 : chunk_);
-    void* mem = ::operator new(itemsAt + chunk_ * sizeof(T));
-    chunkHead* c = new (mem) chunkHead{last_, chunk_};
-    std::uninitialized_value_construct_n(items(c), chunk_);
-    last_ = c;
+    size_t bytes;
+    if (chunk_ < Max) {
+      chunk_ = chunk_ == 0 ? First : std::min(chunk_ * 2, Max);
+      bytes = itemsAt + chunk_ * sizeof(T);
+    } else {
+      size_t had = last_->bytes;
+      bytes = had < pagedFrom ? pagedFrom : std::min(had * 2, largestChunk);
+      chunk_ = (bytes - itemsAt) / sizeof(T);
+    }
+    last_ = new (takeChunk(bytes)) chunkHead{last_, chunk_, bytes};
     used_ = 0;
   }
   chunkHead* last_ = nullptr;
@@ -81,8 +113,9 @@ class pool {
   size_t taken_ = 0;
 };
 
-// Raw memory handed out in order from chunks (4 KiB, doubling up to 1 MiB);
-// the most recent piece can grow in place while nothing follows it.
+// Raw memory handed out in order from chunks that double from 4 KiB to
+// 32 KiB, then from pagedFrom up to largestChunk; the most recent piece can
+// grow in place while nothing follows it.
 class arena {
  public:
   arena() = default;
@@ -107,6 +140,27 @@ class arena {
   char* next_ = nullptr;
   char* end_ = nullptr;
   size_t chunk_ = 0;
+};
+
+// A std::vector allocator for working arrays that may grow to the size of a
+// note: arrays of pagedFrom bytes or more come from the system as the
+// stores' large chunks do, smaller ones from operator new.
+//
+//   std::vector<size_t, pageAllocator<size_t>> offsets;
+template <class T>
+struct pageAllocator {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  using value_type = T;
+  pageAllocator() = default;
+  template <class U>
+  pageAllocator(const pageAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(takeChunk(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { giveChunk(p, n * sizeof(T)); }
+  friend bool operator==(const pageAllocator&, const pageAllocator&) { return true; }
 };
 
 // Where a block tree lives: its nodes, the lists of its nodes (children,
@@ -147,6 +201,19 @@ struct blockStore {
     s.size_ -= count;
     s.cap_ -= count;
   }
+  // Drops the last entry of s.
+  template <class T>
+  static void dropBack(seq<T>& s) {
+    s.size_--;
+  }
+  // The entries of s, to be rewritten in place.
+  template <class T>
+  static std::span<T> entries(seq<T>& s) {
+    return {s.data_, s.size_};
+  }
+  // The parse's working state of n, which readers of the tree do not see.
+  static nodeWork& work(node* n) { return *n; }
+  static const nodeWork& work(const node* n) { return *n; }
 
   // A copy of text kept as long as the tree.
   std::string_view keep(std::string_view text);
