@@ -7,6 +7,7 @@
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/pages.h"
 #include "core/notes/markdown/internal/source.h"
 
 namespace quill::markdown {
@@ -70,7 +71,10 @@ struct attacher {
     }
     std::string_view text = inlineText(lines, buf);
     if (text.data() != buf.data()) return text;
-    return store.keep(std::move(buf)).substr(0, text.size());
+    std::string_view kept = store.keep(text);
+    // The join of a long paragraph is not held twice while the rest parse.
+    if (buf.capacity() >= pages::hugePage) buf = std::string();
+    return kept;
   }
 
   std::vector<inlList> cellsOf(std::string_view row) {

@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -103,9 +105,16 @@ std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
 // short text costs little. Used from parse to parse: clear keeps the memory.
 template <class T>
 class records {
+  static_assert(std::is_trivially_copyable_v<T>);
+
  public:
   static constexpr size_t chunkBits = 16;
   static constexpr size_t chunkSize = size_t{1} << chunkBits;
+
+  records() = default;
+  records(const records&) = delete;
+  records& operator=(const records&) = delete;
+  ~records() { freeAll(); }
 
   T& operator[](size_t i) { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
   const T& operator[](size_t i) const { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
@@ -122,35 +131,45 @@ class records {
   // Gives back the memory of the chunks wholly below index i, which the
   // caller reads no more; the records keep their indices.
   void releaseBelow(size_t i) {
-    for (; released_ < (i >> chunkBits); released_++) chunks_[released_].reset();
+    for (; released_ < (i >> chunkBits); released_++) {
+      giveChunk(chunks_[released_], bytes(released_));
+      chunks_[released_] = nullptr;
+    }
   }
   // Frees the chunks of a text that needed more than one; the next text
   // starts small again.
   void trim() {
-    if (chunks_.size() <= 1) return;
-    chunks_.clear();
-    capacity_ = size_ = released_ = 0;
+    if (chunks_.size() > 1) freeAll();
   }
 
  private:
+  size_t bytes(size_t chunk) const { return (chunk == 0 ? first_ : chunkSize) * sizeof(T); }
   void grow() {
-    if (chunks_.empty() || capacity_ >= chunkSize) {
-      size_t first = chunks_.empty() ? 64 : chunkSize;
-      chunks_.push_back(std::make_unique_for_overwrite<T[]>(first));
-      capacity_ += first;
-      return;
+    if (chunks_.empty()) {
+      first_ = capacity_ = 64;
+      chunks_.push_back(static_cast<T*>(takeChunk(bytes(0))));
+    } else if (capacity_ < chunkSize) {
+      // The first chunk doubles until it is whole.
+      T* bigger = static_cast<T*>(takeChunk(2 * bytes(0)));
+      std::memcpy(bigger, chunks_[0], size_ * sizeof(T));
+      giveChunk(chunks_[0], bytes(0));
+      chunks_[0] = bigger;
+      first_ = capacity_ = 2 * first_;
+    } else {
+      chunks_.push_back(static_cast<T*>(takeChunk(bytes(1))));
+      capacity_ += chunkSize;
     }
-    // The first chunk doubles until it is whole.
-    size_t bigger = capacity_ * 2;
-    auto c = std::make_unique_for_overwrite<T[]>(bigger);
-    std::copy_n(chunks_[0].get(), size_, c.get());
-    chunks_[0] = std::move(c);
-    capacity_ = bigger;
   }
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  void freeAll() {
+    for (size_t c = released_; c < chunks_.size(); c++) giveChunk(chunks_[c], bytes(c));
+    chunks_.clear();
+    first_ = capacity_ = size_ = released_ = 0;
+  }
+  std::vector<T*> chunks_;
+  size_t first_ = 0;  // the first chunk's records
   size_t capacity_ = 0;
   size_t size_ = 0;
-  size_t released_ = 0;
+  size_t released_ = 0;  // the chunks below it are given back
 };
 
 // The working lists of inline parses that run one after another (the
@@ -160,13 +179,13 @@ struct inlScratch {
   records<mark> marks;
   records<match> matches;
   records<bracket> brackets;
-  std::vector<const inlAux*> links;
+  std::vector<const inlAux*, pageAllocator<const inlAux*>> links;
   // Every backtick run as (length, start offset), ordered by length, then
   // offset: the runs of one length form one group.
-  std::vector<std::pair<size_t, size_t>> tickRuns;
+  std::vector<std::pair<size_t, size_t>, pageAllocator<std::pair<size_t, size_t>>> tickRuns;
   // tickNext[g], for the first run g of a group: how far the search for
   // closing runs of that length has advanced (an index into tickRuns).
-  std::vector<size_t> tickNext;
+  std::vector<size_t, pageAllocator<size_t>> tickNext;
 };
 
 // What opens a container: the emphasis of a match, or a link.
