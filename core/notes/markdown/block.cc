@@ -153,8 +153,16 @@ contResult parser::cont(node* n) {
     case kindBlockQuote:
       if (indented || peek(nextNonspace) != '>') return contUnmatched;
       advanceNextNonspace();
-      advanceOffset(1, false);
-      if (isSpaceTab(peek(offset))) advanceOffset(1, true);
+      // Past the '>' and a space after it, one column each: a line of many
+      // nested quotes is mostly this step. A tab after it counts in columns.
+      offset++;
+      column++;
+      if (peek(offset) == ' ') {
+        offset++;
+        column++;
+      } else if (peek(offset) == '\t') {
+        advanceOffset(1, true);
+      }
       return contMatched;
     case kindItem:
       if (blank) {
