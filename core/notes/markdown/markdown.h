@@ -36,8 +36,9 @@
 // Parsing never fails: every byte sequence, invalid UTF-8 and NUL bytes
 // included, gives a tree. Nesting is bounded (16 levels of blocks, 16 of
 // inline containers; deeper inline text is read without emphasis, links and
-// images), and the time taken grows linearly with the size of the note on
-// the hostile shapes that core/notes/markdown/bench measures.
+// images), and the time and memory a parse takes grow linearly with the size
+// of the note, whatever its shape: a note from another device costs a bounded
+// multiple of its size (scripts/bench-hostile measures the hostile shapes).
 //
 // Format writes a note back in one canonical form that means the same
 // (Formatting), and HTML shows it (HTML, at the end).
