@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/markdown/internal/pages.h"
 
 namespace quillmd {
 
@@ -40,7 +41,10 @@ std::expected<std::string, std::string> readFile(const std::string& path) {
   std::string text;
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec) text.reserve(static_cast<size_t>(size));
+  if (!ec) {
+    text.reserve(static_cast<size_t>(size));
+    quill::markdown::pages::advise(text.data(), text.capacity());
+  }
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);

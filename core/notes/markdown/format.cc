@@ -13,6 +13,7 @@
 #include "core/notes/markdown/internal/format.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/internal/pages.h"
 
 namespace quill::markdown {
 
@@ -345,6 +346,7 @@ struct writer {
       }
       diverged = true;
       out.reserve(typed.size() + typed.size() / 8);
+      pages::advise(out.data(), out.capacity());
       out.assign(typed.substr(0, pos));
     }
     out.append(s);

@@ -41,4 +41,13 @@ void give(void* piece, size_t bytes) noexcept {
   munmap(piece, bytes < hugePage ? bytes : roundUp(bytes));
 }
 
+void advise([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  auto at = reinterpret_cast<uintptr_t>(memory);
+  uintptr_t from = (at + hugePage - 1) & ~uintptr_t{hugePage - 1};
+  uintptr_t to = (at + bytes) & ~uintptr_t{hugePage - 1};
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace quill::markdown::pages

@@ -17,4 +17,6 @@ void* take(size_t bytes) {
 
 void give(void* piece, size_t) noexcept { VirtualFree(piece, 0, MEM_RELEASE); }
 
+void advise(void*, size_t) noexcept {}
+
 }  // namespace quill::markdown::pages

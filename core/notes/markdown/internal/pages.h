@@ -28,4 +28,9 @@ void* take(size_t bytes);
 // Hands back a piece that take gave, with the size asked for then.
 void give(void* piece, size_t bytes) noexcept;
 
+// Asks for huge pages under the whole huge pages within [memory, memory +
+// bytes): memory taken elsewhere (a large string's buffer, just reserved)
+// and not yet touched. Only a hint; does nothing where there are none.
+void advise(void* memory, size_t bytes) noexcept;
+
 }  // namespace quill::markdown::pages
