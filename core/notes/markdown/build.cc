@@ -13,9 +13,10 @@
 
 namespace quill::markdown {
 
-opening inlParser::openingOf(const match& m, const mark& run, uint32_t at) {
+opening inlParser::openingOf(uint32_t at, const mark& run) {
+  match& m = scratch.matches[at];
   inlKind kind = run.delim == '~' ? inlStrike : m.use == 1 ? inlEmph : inlStrong;
-  return {kind, run.delim, static_cast<int8_t>(m.use), nullptr, &scratch.matches[at].kids};
+  return {kind, run.delim, static_cast<int8_t>(m.use), nullptr, &m.kids};
 }
 
 // The marks as the tree they stand for. A run closes the containers that
@@ -36,7 +37,7 @@ bool inlParser::walk(Visit& v) {
         for (uint32_t j = m.outermost; j != none; j = matches[j].inner) opened += matches[j].use;
         if (m.unmatched) v.text(m.end - opened - m.unmatched, m.end - opened);
         for (uint32_t j = m.outermost; j != none; j = matches[j].inner)
-          if (!v.open(openingOf(matches[j], m, j))) return false;
+          if (!v.open(openingOf(j, m))) return false;
         break;
       }
       case markOpen:

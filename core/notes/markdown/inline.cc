@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -110,13 +109,6 @@ static size_t (*const skipText)(std::string_view, size_t) = [] {
 static size_t skipText(std::string_view s, size_t pos) { return skipTextSSE2(s, pos); }
 #endif
 
-std::string_view inlStore::keep(std::string_view s) {
-  if (s.empty()) return {};
-  char* p = static_cast<char*>(memory.take(s.size()));
-  std::memcpy(p, s.data(), s.size());
-  return {p, s.size()};
-}
-
 inlParser::inlParser(inlStore& store, inlScratch& scratch, std::string_view input, bool cell,
                      bool flat)
     : input(input), flat(flat), cell(cell), scratch(scratch), marks(scratch.marks), store(store) {
@@ -177,10 +169,11 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   size_t spaces = 0;
   while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
   size_t next = skipSpaces(input, pos + 1);
+  size_t textEnd = textStart + trimRightST(seg).size();
   if (spaces >= 2)
-    addMark(markHardBreak, textStart + trimRightST(seg).size(), next, ' ');
+    addMark(markHardBreak, textEnd, next, ' ');
   else
-    addMark(markSoftBreak, textStart + trimRightST(seg).size(), next);
+    addMark(markSoftBreak, textEnd, next);
   pos = next;
 }
 

@@ -118,9 +118,9 @@ bool arena::holds(const void* p, size_t size) const {
   return false;
 }
 
-std::string_view blockStore::keep(std::string_view text) {
+std::string_view arena::keep(std::string_view text) {
   if (text.empty()) return {};
-  char* p = static_cast<char*>(memory.take(text.size()));
+  char* p = static_cast<char*>(take(text.size()));
   std::memcpy(p, text.data(), text.size());
   return {p, text.size()};
 }

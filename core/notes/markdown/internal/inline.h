@@ -50,7 +50,7 @@ struct inlStore {
   inl* nodes(size_t count) { return static_cast<inl*>(memory.take(count * sizeof(inl))); }
   inlAux* newAux() { return auxPool.take(); }
   // Keeps a copy of s for the life of the store.
-  std::string_view keep(std::string_view s);
+  std::string_view keep(std::string_view s) { return memory.keep(s); }
 };
 
 // A parsed inline text that owns its storage.

@@ -268,7 +268,7 @@ struct inlParser {
   // Shape and build (build.cc): the tree, or an empty list with tooDeep set.
   template <class Visit>
   bool walk(Visit& v);
-  opening openingOf(const match& m, const mark& run, uint32_t at);
+  opening openingOf(uint32_t at, const mark& run);
   inlList build(bool& tooDeep);
 };
 

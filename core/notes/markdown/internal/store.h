@@ -130,6 +130,8 @@ class arena {
   bool extend(const void* p, size_t size, size_t more);
   // Whether the bytes [p, p + size) lie in memory taken here.
   bool holds(const void* p, size_t size) const;
+  // A copy of text that lives as long as the arena.
+  std::string_view keep(std::string_view text);
 
  private:
   struct chunkHead {
@@ -216,7 +218,7 @@ struct blockStore {
   static const nodeWork& work(const node* n) { return *n; }
 
   // A copy of text kept as long as the tree.
-  std::string_view keep(std::string_view text);
+  std::string_view keep(std::string_view text) { return memory.keep(text); }
   // Whether text lies in what keep gave out.
   bool kept(std::string_view text) const { return memory.holds(text.data(), text.size()); }
 
