@@ -5,6 +5,7 @@
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/pattern.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -31,6 +32,7 @@ static size_t untilEnd(std::string_view s, std::string_view open, std::string_vi
                        bool* never) {
   if (*never) return 0;
   size_t k = s.find(close, open.size());
+  work::count(work::angles, k == std::string_view::npos ? s.size() : k);
   if (k == std::string_view::npos) {
     *never = true;
     return 0;
@@ -67,6 +69,7 @@ inlParser::angled inlParser::angle(size_t at) {
   } else if (second == '?') {
     length = untilEnd(s, "<?", "?>", &noPIEnd);
   }
+  work::count(work::angles, 1 + length);
   return {at + length, kind};
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/blockstart.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -51,6 +52,7 @@ bool maybeSpecial(char b) {
 
 void parser::advanceOffset(int64_t count, bool columns) {
   while (count > 0 && offset < ln.size()) {
+    work::count(work::lineBytes);
     if (ln[offset] == '\t') {
       if (columns) {
         int64_t w = 4 - column % 4;
@@ -80,6 +82,7 @@ void parser::findNextNonspace() {
   size_t i = offset;
   int64_t col = column;
   while (i < ln.size()) {
+    work::count(work::lineBytes);
     if (ln[i] == ' ') {
       col++;
     } else if (ln[i] == '\t') {
@@ -116,7 +119,10 @@ node* parser::addChild(nodeKind kind) {
 }
 
 void parser::touch(node* n) {
-  for (; n && n->endLine != lineNo; n = n->parent) n->endLine = lineNo;
+  for (; n && n->endLine != lineNo; n = n->parent) {
+    work::count(work::continuations);
+    n->endLine = lineNo;
+  }
 }
 
 void parser::closeUnmatchedBlocks() {
@@ -139,6 +145,7 @@ static bool isClosingFence(const parser& p, const node* n) {
   if (p.indent > 3 || p.peek(p.nextNonspace) != n->fenceChar) return false;
   size_t i = p.nextNonspace;
   while (i < p.ln.size() && p.ln[i] == n->fenceChar) i++;
+  work::count(work::lineBytes, i - p.nextNonspace);
   return static_cast<int64_t>(i - p.nextNonspace) >= n->fenceLen && isBlank(p.ln.substr(i));
 }
 
@@ -235,6 +242,7 @@ void parser::afterAddLine(node* n) {
 }
 
 void parser::finalize(node* n) {
+  work::count(work::closings, 1 + n->lines.size());
   node* up = n->parent;
   blockStore::work(n).open = false;
   switch (n->kind) {
@@ -271,6 +279,7 @@ void parser::finalize(node* n) {
 [[gnu::always_inline]] inline node* parser::continueOpenBlocks() {
   node* container = doc;
   for (node* last; (last = container->lastChild()) && blockStore::work(last).open;) {
+    work::count(work::continuations);
     findNextNonspace();
     contResult r = cont(last);
     if (r == contLineDone) return nullptr;
@@ -288,8 +297,10 @@ void parser::finalize(node* n) {
       return container;
     }
     startResult r = startNone;
-    for (blockStart start : blockStarts)
+    for (blockStart start : blockStarts) {
+      work::count(work::starts);
       if ((r = start(*this, container)) != startNone) break;
+    }
     if (r == startNone) {
       advanceNextNonspace();
       return container;
@@ -317,7 +328,10 @@ void parser::finalize(node* n) {
       !(container->kind == kindBlockQuote ||
         (container->kind == kindCodeBlock && container->fenced) ||
         (container->kind == kindItem && container->kids.empty() && container->startLine == lineNo));
-  for (node* n = container; n; n = n->parent) blockStore::work(n).lastLineBlank = lastBlank;
+  for (node* n = container; n; n = n->parent) {
+    work::count(work::continuations);
+    blockStore::work(n).lastLineBlank = lastBlank;
+  }
   if (lineConsumed) return;
   if (acceptsLines(container->kind)) {
     addLine();
@@ -336,6 +350,7 @@ void parser::incorporateLine(std::string_view line) {
   blank = partialTab = lineConsumed = false;
   lineNo++;
   ln = line;
+  work::count(work::lines);
 
   node* container = continueOpenBlocks();
   if (!container) return;

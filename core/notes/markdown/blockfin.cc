@@ -2,6 +2,7 @@
 
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -22,7 +23,10 @@ namespace {
 void markAlternate(node* list) {
   const seq<node*>& sibs = list->parent->kids;
   size_t i = sibs.size();
-  while (i > 0 && sibs[i - 1] != list) i--;
+  while (i > 0 && sibs[i - 1] != list) {
+    work::count(work::closings);
+    i--;
+  }
   const node* prev = i > 1 ? sibs[i - 2] : nullptr;
   list->alt = prev && prev->kind == kindList && prev->ordered == list->ordered && !prev->alt;
 }
@@ -39,6 +43,7 @@ void finalizeList(node* list) {
       return;
     }
     for (size_t j = 0; j < item->kids.size(); j++) {
+      work::count(work::closings);
       bool lastChild = j + 1 == item->kids.size();
       if (endsWithBlankLine(item->kids[j]) && (!lastItem || !lastChild)) {
         list->tight = false;
@@ -102,7 +107,10 @@ void finalizePara(parser& p, node* para) {
   node* parent = para->parent;
   seq<node*>& kids = parent->kids;
   size_t i = kids.size();
-  while (i > 0 && kids[i - 1] != para) i--;
+  while (i > 0 && kids[i - 1] != para) {
+    work::count(work::closings);
+    i--;
+  }
   if (i == 0) return;
   std::vector<node*> replacement = std::move(split.defs);
   // With no lines left the paragraph goes; otherwise it keeps the rest.

@@ -10,6 +10,7 @@
 
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -29,12 +30,16 @@ bool inlParser::walk(Visit& v) {
   size_t at = 0;  // the first byte no node covers yet
   for (size_t i = 0; i < marks.size(); i++) {
     mark& m = marks[i];
+    work::count(work::nodes);
     if (at < m.beg) v.text(at, m.beg);
     switch (m.kind) {
       case markRun: {
         for (uint32_t k = 0; k < m.closes; k++) v.close();
         offset opened = 0;
-        for (uint32_t j = m.outermost; j != none; j = matches[j].inner) opened += matches[j].use;
+        for (uint32_t j = m.outermost; j != none; j = matches[j].inner) {
+          work::count(work::nodes);
+          opened += matches[j].use;
+        }
         if (m.unmatched) v.text(m.end - opened - m.unmatched, m.end - opened);
         for (uint32_t j = m.outermost; j != none; j = matches[j].inner)
           if (!v.open(openingOf(j, m))) return false;
@@ -118,7 +123,10 @@ struct inlBuilder {
   }
   static void text(inl& n, std::string_view src) { leaf(n, inlText, src); }
 
-  inl* place() { return frames[depth].next++; }
+  inl* place() {
+    work::count(work::nodes);
+    return frames[depth].next++;
+  }
   std::string_view bytes(size_t from, size_t to) const { return p.input.substr(from, to - from); }
 
   void text(size_t from, size_t to) { text(*place(), bytes(from, to)); }

@@ -12,6 +12,7 @@
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -119,10 +120,14 @@ flanks flanking(std::string_view input, size_t start, size_t end, char c) {
 
 // A closer that finds no opener tells the closers like it (same character,
 // same answer to whether it may open, same length modulo 3, so the same
-// openers refused) not to search below where it searched: one slot each.
-constexpr int bottomSlots = 3 * 2 * 3;
+// openers refused) not to search below it: one floor each. A floor is a
+// mark's index, not a run on the list: marks are numbered in the order of
+// the text, and a floor must hold even after the run beside it has been
+// matched and taken off the list, or the next closer walks past it down to
+// the first run again.
+constexpr int floorSlots = 3 * 2 * 3;
 
-static int bottomSlot(const mark& closer) {
+static int floorSlot(const mark& closer) {
   int c = closer.delim == '*' ? 0 : closer.delim == '_' ? 1 : 2;
   return 6 * c + 3 * (closer.canOpen ? 1 : 0) + static_cast<int>(closer.length() % 3);
 }
@@ -155,21 +160,26 @@ void inlParser::unlistRun(uint32_t r) {
 // made in the build.
 void inlParser::resolveEmphasis(uint32_t bottom) {
   uint32_t cur = bottom == none ? firstRun : marks[bottom].next;
-  uint32_t bottoms[bottomSlots];
-  std::fill(std::begin(bottoms), std::end(bottoms), bottom);
+  // An opener's index is at least its closer's floor.
+  uint32_t floors[floorSlots];
+  std::fill(std::begin(floors), std::end(floors), bottom == none ? 0 : bottom + 1);
   while (cur != none) {
     mark& closer = marks[cur];
+    work::count(work::resolveSteps);
     if (!closer.canClose) {
       cur = closer.next;
       continue;
     }
-    int slot = bottomSlot(closer);
+    uint32_t& floor = floors[floorSlot(closer)];
     uint32_t o = closer.prev;
-    while (o != none && o != bottom && o != bottoms[slot] &&
-           !(marks[o].delim == closer.delim && marks[o].canOpen && lengthsPair(marks[o], closer)))
+    while (o != none && o >= floor &&
+           !(marks[o].delim == closer.delim && marks[o].canOpen && lengthsPair(marks[o], closer))) {
+      work::count(work::resolveSteps);
       o = marks[o].prev;
-    if (o == none || o == bottom || o == bottoms[slot]) {
-      bottoms[slot] = closer.prev;
+    }
+    if (o == none || o < floor) {
+      // Every run still listed below the closer refused it.
+      floor = cur;
       uint32_t next = closer.next;
       if (!closer.canOpen) unlistRun(cur);
       cur = next;

@@ -14,6 +14,7 @@
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -117,6 +118,7 @@ bool interrupts(std::string_view prev, std::string_view line) {
   if (!maybeSpecial(line[0]) || line[0] == '[' || line[0] == '$') return false;
   std::string three = "p\n";
   three.append(prev).append("\n").append(line);
+  work::count(work::proofs, three.size());
   blockTree doc = parseBlocks(three, 0);
   return doc->kids.size() != 1 || doc->kids[0]->kind != kindParagraph ||
          doc->kids[0]->lines.size() != 3;
@@ -148,6 +150,7 @@ void appendPrefixed(std::vector<std::string>& out, node& n, std::string_view fir
                     std::string_view rest) {
   bool isFirst = true;
   for (const std::string& l : n.canonLines()) {
+    work::count(work::formatSteps, 1 + l.size());
     std::string_view p = isFirst ? first : rest;
     isFirst = false;
     if (l.empty()) {
@@ -280,6 +283,7 @@ std::string itemMarker(const node& list, size_t i) {
 
 // The dump of inline text; cell selects table-cell mode.
 std::string inlineDump(std::string_view text, bool cell) {
+  work::count(work::proofs, text.size());
   return dumpInl(parseInlines(text, cell).nodes());
 }
 
@@ -339,6 +343,7 @@ struct writer {
   bool diverged = false;
 
   void put(std::string_view s) {
+    work::count(work::formatBytes, s.size());
     if (!diverged) {
       if (typed.size() - pos >= s.size() && typed.compare(pos, s.size(), s) == 0) {
         pos += s.size();
@@ -376,6 +381,7 @@ struct lineCursor {
   size_t start(int64_t l) {
     while (line < l && at < text.size()) {
       size_t lf = text.find('\n', at);
+      work::count(work::formatSteps, 1 + (lf == std::string_view::npos ? text.size() : lf) - at);
       at = lf == std::string_view::npos ? text.size() : lf + 1;
       line++;
     }
@@ -386,6 +392,7 @@ struct lineCursor {
     start(l);
     while (line < last && at < text.size()) {
       size_t lf = text.find('\n', at);
+      work::count(work::formatSteps, 1 + (lf == std::string_view::npos ? text.size() : lf) - at);
       if (lf == std::string_view::npos || !isBlank(text.substr(at, lf - at))) break;
       at = lf + 1;
       line++;
@@ -411,6 +418,7 @@ void assemble(node& doc, const std::vector<bool>& raw, lineSpan source, writer& 
   lineCursor lines{dst.typed};
   int64_t prevEnd = 0;
   for (size_t i = 0; i < doc.kids.size(); i++) {
+    work::count(work::formatSteps);
     node& kid = *doc.kids[i];
     // The block's first source line: blank lines before it belong to no
     // block. Needed only where the source is copied or compared.
@@ -454,8 +462,10 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
     raw[i] = true;
   };
   if (na == nb) {
-    for (size_t i = 0; i < na; i++)
+    for (size_t i = 0; i < na; i++) {
+      work::count(work::formatSteps);
       if (!sameMeaning(*a.kids[i], *b.kids[i])) mark(i);
+    }
     return marked;
   }
   // Blocks merged or split: put back everything between the equal prefix and
@@ -484,6 +494,7 @@ bool formatOnce(std::string_view text, node& doc, std::string& out, blockTree* r
     assemble(doc, raw, source, w, where);
     if (w.same()) return true;
     out = w.take();
+    work::count(work::proofs, out.size());
     blockTree again = parseBlocks(out, 0);
     if (sameMeaning(doc, *again)) {
       if (reparsed) *reparsed = std::move(again);
@@ -510,6 +521,7 @@ bool firmAfter(const node& doc, std::string_view out, const std::vector<placed>&
 bool provenRun(const node& doc, std::string_view out, const std::vector<placed>& where, size_t lo,
                size_t hi) {
   std::string_view run = out.substr(where[lo].from, where[hi].to - where[lo].from);
+  work::count(work::proofs, run.size());
   blockTree again = parseBlocks(run, 0);
   if (again->kids.size() != hi - lo + 1) return false;
   for (size_t j = 0; j < again->kids.size(); j++)
@@ -536,10 +548,17 @@ std::optional<std::string> formatByBlocks(std::string_view typed, node& doc) {
   std::string out = w.take();
   size_t n = where.size();
   for (size_t i = 0; i < n; i++) {
+    work::count(work::formatSteps);
     if (!where[i].changed) continue;
     size_t lo = i, hi = i;
-    while (lo > 0 && !firmAfter(doc, out, where, lo - 1)) lo--;
-    while (hi + 1 < n && (where[hi + 1].changed || !firmAfter(doc, out, where, hi))) hi++;
+    while (lo > 0 && !firmAfter(doc, out, where, lo - 1)) {
+      work::count(work::formatSteps);
+      lo--;
+    }
+    while (hi + 1 < n && (where[hi + 1].changed || !firmAfter(doc, out, where, hi))) {
+      work::count(work::formatSteps);
+      hi++;
+    }
     if (!provenRun(doc, out, where, lo, hi)) return std::nullopt;
     i = hi;
   }
@@ -659,6 +678,7 @@ std::string node::raw(std::span<const std::string_view> source, int64_t first) c
 }
 
 bool sameMeaning(const node& a, const node& b) {
+  work::count(work::formatSteps);
   if (a.kind != b.kind || a.kids.size() != b.kids.size() || !sameFields(a, b)) return false;
   for (size_t i = 0; i < a.kids.size(); i++)
     if (!sameMeaning(*a.kids[i], *b.kids[i])) return false;

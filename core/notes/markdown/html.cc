@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/notes/markdown/htmlout/htmlout.h"
+#include "core/notes/markdown/internal/work.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -285,6 +286,7 @@ class renderer {
   // The plain text of inline nodes (an image's alt, the page title).
   void plain(inlList list) {
     for (const inl* i : list) {
+      work::count(work::htmlSteps);
       switch (i->kind) {
         case inlText:
           escape(*out_, unescaped(i->src()));
@@ -326,6 +328,7 @@ class renderer {
 
   void flush() {
     if (sink_ && out_->size() >= flushSize) {
+      work::count(work::htmlBytes, out_->size());
       (*sink_)(*out_);
       out_->clear();
     }
@@ -380,6 +383,7 @@ class renderer {
   }
 
   void block(const node& b, bool tight) {
+    work::count(work::htmlSteps);
     switch (b.kind) {
       case kindDocument:
         for (const node* k : b.kids) {
@@ -593,7 +597,10 @@ class renderer {
   void inlineUnit(inlList list, bool maybeHTML = true) {
     if (opt_.raw != rawHTML::sanitize || rawPass_ || !maybeHTML) return inlines(list);
     bool html = false;
-    Walk(list, [&](const inl& i) { html |= i.kind == inlHTML; });
+    Walk(list, [&](const inl& i) {
+      work::count(work::htmlSteps);
+      html |= i.kind == inlHTML;
+    });
     if (!html) return inlines(list);
     std::string fragment;
     std::string* saved = out_;
@@ -612,11 +619,13 @@ class renderer {
   void inlines(inlList list) {
     for (size_t k = 0; k < list.size(); k++) {
       const inl* i = list[k];
+      work::count(work::htmlSteps);
       switch (i->kind) {
         case inlText: {
           // A run of text nodes is one text: "[^1]" may span several.
           size_t end = k + 1;
           while (end < list.size() && list[end]->kind == inlText) end++;
+          work::count(work::htmlSteps, end - k);
           if (end == k + 1) {
             text(i->src());
           } else {
@@ -730,6 +739,7 @@ class renderer {
     };
     size_t done = 0, nextSlash = find('\\', 0), nextBracket = find('[', 0);
     for (size_t i; (i = std::min(nextSlash, nextBracket)) < s.size();) {
+      work::count(work::htmlSteps);
       size_t from = i + 1;
       if (i == nextSlash) {
         if (i + 1 < s.size() && isPunct(s[i + 1])) {
@@ -742,6 +752,7 @@ class renderer {
         // one, so no byte is looked at more than twice.
         size_t close = i + 2;
         while (close < s.size() && !std::strchr(" \t[]", s[close])) close++;
+        work::count(work::htmlSteps, close - i);
         if (close < s.size() && s[close] == ']') {
           auto it = fn_.byLabel.find(std::string(s.substr(i + 2, close - i - 2)));
           if (it != fn_.byLabel.end()) {
@@ -786,6 +797,7 @@ void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt) {
   r.note(doc);
   r.footnoteSection();
   if (opt.page) out.append("</body>\n</html>\n");
+  work::count(work::htmlBytes, out.size());
   if (!out.empty()) sink(out);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/notes/markdown/htmlout/htmlout.h"
+#include "core/notes/markdown/internal/work.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -329,6 +330,7 @@ void asText(std::string& out, std::string_view in, bool phrasing) {
 void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // The parser reads NUL in text as nothing; as U+FFFD, like the rest of the
   // note's bad bytes, it stays in view.
+  work::count(work::sanitizeBytes, fragment.size());
   std::string repaired;
   repair(repaired, fragment);
   std::string in = asParserReads(repaired);

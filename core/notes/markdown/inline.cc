@@ -16,6 +16,7 @@
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/linkscan.h"
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -129,6 +130,7 @@ void inlParser::buildTicks() {
     while (i < input.size() && input[i] == '`') i++;
     tickRuns.emplace_back(i - start, start);
   }
+  work::count(work::ticks, input.size() + tickRuns.size());
   // By length, then offset: the runs were found in offset order, and a sort
   // on both keys needs no buffer, where a stable sort allocates one.
   std::sort(tickRuns.begin(), tickRuns.end());
@@ -143,9 +145,11 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
     // the index; the index is built the first time that is not so, which
     // keeps the searches before it from covering any byte twice.
     size_t at = input.find('`', from);
+    work::count(work::ticks, (at == std::string_view::npos ? input.size() : at) - from);
     if (at == std::string_view::npos) return std::nullopt;
     size_t end = at;
     while (end < input.size() && input[end] == '`') end++;
+    work::count(work::ticks, end - at);
     if (end - at == k) return at;
     buildTicks();
   }
@@ -153,8 +157,10 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   auto group = std::lower_bound(tickRuns.begin(), tickRuns.end(), std::pair<size_t, size_t>(k, 0));
   if (group == tickRuns.end() || group->first != k) return std::nullopt;
   size_t& cursor = scratch.tickNext[static_cast<size_t>(group - tickRuns.begin())];
-  while (cursor < tickRuns.size() && tickRuns[cursor].first == k && tickRuns[cursor].second < from)
+  while (cursor < tickRuns.size() && tickRuns[cursor].first == k && tickRuns[cursor].second < from) {
+    work::count(work::ticks);
     cursor++;
+  }
   if (cursor == tickRuns.size() || tickRuns[cursor].first != k) return std::nullopt;
   return tickRuns[cursor].second;
 }
@@ -168,6 +174,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   std::string_view seg = input.substr(textStart, pos - textStart);
   size_t spaces = 0;
   while (spaces < seg.size() && seg[seg.size() - 1 - spaces] == ' ') spaces++;
+  work::count(work::inlineBytes, spaces);
   size_t next = skipSpaces(input, pos + 1);
   size_t textEnd = textStart + trimRightST(seg).size();
   if (spaces >= 2)
@@ -197,6 +204,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
 [[gnu::always_inline]] inline void inlParser::handleBacktick() {
   size_t k = 0;
   while (pos + k < input.size() && input[pos + k] == '`') k++;
+  work::count(work::ticks, k);
   std::optional<size_t> close = findTickClose(k, pos + k);
   if (!close) {
     pos += k;
@@ -277,6 +285,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
 
 void inlParser::scan() {
   while (pos < input.size()) {
+    size_t from = pos;
     switch (input[pos]) {
       case '\n':
         handleNewline();
@@ -308,6 +317,7 @@ void inlParser::scan() {
         pos = skipText(input, pos + 1);
         break;
     }
+    work::count(work::inlineBytes, pos - from);
   }
 }
 
@@ -324,6 +334,7 @@ std::string_view inlineText(lineSpan lines, std::string& buf) {
 // One parse, phase by phase; the scan and the build are the costly phases.
 static inlList parseOnce(inlStore& store, inlScratch& scratch, std::string_view input, bool cell,
                          bool flat, bool& tooDeep) {
+  work::count(work::inlineParses);
   inlParser p(store, scratch, input, cell, flat);
   p.scan();
   p.resolveEmphasis(none);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -47,6 +48,7 @@ void inlWriter::writeBreak(const inl* n) {
 
 void inlWriter::write(inlList nodes) {
   for (const inl* n : nodes) {
+    work::count(work::formatSteps);
     switch (n->kind) {
       case inlText:
       case inlCode:
@@ -93,6 +95,7 @@ genResult genInline(inlList nodes, bool normalize, uint8_t breakMode) {
 
 bool hasConvertible(inlList nodes) {
   for (const inl* n : nodes) {
+    work::count(work::formatSteps);
     if ((n->kind == inlEmph || n->kind == inlStrong) && n->marker == '_') return true;
     if (n->kind == inlStrike && n->n == 1) return true;
     if (!n->kids().empty() && hasConvertible(n->kids())) return true;
@@ -172,6 +175,7 @@ void dumpTo(std::string& b, inlList nodes) {
     pending.clear();
   };
   for (const inl* n : nodes) {
+    work::count(work::formatSteps);
     if (n->kind == inlText) {
       pending.append(n->src());
       continue;
@@ -253,12 +257,14 @@ std::string finishInline(std::string s) {
 size_t trailingBackslashes(std::string_view s) {
   size_t n = 0;
   while (n < s.size() && s[s.size() - 1 - n] == '\\') n++;
+  work::count(work::formatSteps, n);
   return n;
 }
 
 // The dump of x parsed again, break markers read as trailing spaces.
 static std::string reparse(std::string_view x, bool cell) {
   std::string text = spaceBreaks(x);
+  work::count(work::proofs, text.size());
   return dumpInl(parseInlines(text, cell).nodes());
 }
 

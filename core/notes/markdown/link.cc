@@ -7,6 +7,7 @@
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -35,6 +36,7 @@ std::optional<linkTail> parseLinkTail(std::string_view input, size_t open) {
 void inlParser::closeBracket() {
   size_t at = pos;
   pos++;
+  work::count(work::brackets);
   records<bracket>& brackets = scratch.brackets;
   if (brackets.empty()) {
     addMark(markSplit, at, at);

@@ -1,6 +1,7 @@
 #include "core/notes/markdown/internal/linkscan.h"
 
 #include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -13,7 +14,9 @@ static bool escapedPunct(std::string_view text, size_t i) {
 }
 
 size_t skipSpaces(std::string_view text, size_t pos) {
+  size_t from = pos;
   while (pos < text.size() && isSpaceTab(text[pos])) pos++;
+  work::count(work::linkTails, pos - from);
   return pos;
 }
 
@@ -33,6 +36,7 @@ std::optional<size_t> eolOrEnd(std::string_view text, size_t pos) {
 std::optional<size_t> parseLinkDest(std::string_view text, size_t pos) {
   if (pos < text.size() && text[pos] == '<') {
     for (size_t i = pos + 1; i < text.size(); i++) {
+      work::count(work::linkTails);
       if (escapedPunct(text, i)) {
         i++;
         continue;
@@ -46,6 +50,7 @@ std::optional<size_t> parseLinkDest(std::string_view text, size_t pos) {
   int depth = 0;
   size_t i = pos;
   while (i < text.size()) {
+    work::count(work::linkTails);
     if (escapedPunct(text, i)) {
       i += 2;
       continue;
@@ -82,6 +87,7 @@ std::optional<size_t> parseLinkTitle(std::string_view text, size_t pos) {
       return std::nullopt;
   }
   for (size_t i = pos + 1; i < text.size(); i++) {
+    work::count(work::linkTails);
     if (escapedPunct(text, i)) {
       i++;
       continue;

@@ -5,6 +5,7 @@
 
 #include "core/notes/markdown/internal/blockfin.h"
 #include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/work.h"
 #include "core/text/text.h"
 
 namespace quill::markdown {
@@ -29,6 +30,7 @@ static bool hasContent(std::string_view label) {
 std::optional<size_t> parseRefDef(std::string_view text, size_t start) {
   size_t i = start + 1;
   while (i < text.size() && i - (start + 1) <= maxLabelScan) {
+    work::count(work::refdefs);
     char c = text[i];
     if (c == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {
       i += 2;
@@ -63,6 +65,7 @@ refDefs extractRefDefs(blockStore& store, lineSpan lines) {
   }
   std::string text;
   for (size_t k = 0; k < lines.size(); k++) {
+    work::count(work::refdefs, 1 + lines[k].size());
     if (k > 0) text.push_back('\n');
     text.append(lines[k]);
   }
@@ -72,6 +75,7 @@ refDefs extractRefDefs(blockStore& store, lineSpan lines) {
     std::optional<size_t> end = parseRefDef(text, pos);
     if (!end) break;
     std::string_view span(text.data() + pos, *end - pos);
+    work::count(work::refdefs, span.size());
     size_t n = static_cast<size_t>(std::count(span.begin(), span.end(), '\n'));
     if (!span.ends_with('\n')) n++;
     node* def = store.newNode();

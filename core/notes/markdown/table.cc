@@ -1,5 +1,6 @@
 // Tables: startTable, splitRow, parseDelimRow.
 #include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -7,6 +8,7 @@ std::vector<std::string_view> splitRow(std::string_view text) {
   text = trimST(text);
   if (!text.empty() && text[0] == '|') text.remove_prefix(1);
   std::vector<std::string_view> cells;
+  work::count(work::cells, 1 + text.size());
   size_t cellStart = 0;
   for (size_t i = 0; i < text.size(); i++) {
     if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {

@@ -54,6 +54,13 @@ inline const shape inlineShapes[] = {
      [](std::size_t n) { return repeat("*b ", n) + "a" + repeat(" c*", n); }},
     {"paren-dest", "n nested '(' in a link destination", 5000,
      [](std::size_t n) { return "[a](" + std::string(n, '(') + "b" + std::string(n, ')') + ")"; }},
+    // Closers that match an opener of the other character, between runs
+    // that never close: each match takes its opener off the list, and a
+    // search for an opener must still stop where the last one found none.
+    {"crossed-closers", "n '*a ' then n '_a*_ '", 50000,
+     [](std::size_t n) { return repeat("*a ", n) + repeat("_a*_ ", n); }},
+    {"crossed-closers-2", "n '*a ' then n 'a*_ '", 50000,
+     [](std::size_t n) { return repeat("*a ", n) + repeat("a*_ ", n); }},
 };
 
 // One cell row of a table: `|a|a|...|a|` with `columns` cells.
@@ -85,6 +92,15 @@ inline const shape noteShapes[] = {
     {"deep-quotes", "one line of n '> ' then a word", 100000,
      [](std::size_t n) { return repeat("> ", n) + "a\n"; }},
 };
+
+// The count n at which a shape first reaches `bytes` bytes.
+inline std::size_t countFor(const shape& s, std::size_t bytes) {
+  std::size_t n = 1;
+  while (s.make(n).size() < bytes) n *= 2;
+  for (std::size_t step = n / 4; step > 0; step /= 2)
+    if (s.make(n - step).size() >= bytes) n -= step;
+  return n;
+}
 
 // A shape at about `bytes` bytes: its size grows linearly with n.
 inline std::string makeAbout(const shape& s, std::size_t bytes) {

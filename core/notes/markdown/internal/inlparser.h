@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
 
@@ -229,6 +230,7 @@ struct inlParser {
   void handleCloseBracket();
   void handleLeftAngle();
   uint32_t addMark(markKind kind, size_t beg, size_t end, uint8_t delim = 0) {
+    work::count(work::marks);
     uint32_t i = marks.push(mark{static_cast<offset>(beg),
                                  static_cast<offset>(end),
                                  kind,
