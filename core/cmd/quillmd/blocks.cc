@@ -1,3 +1,5 @@
+#include <ranges>
+
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/notes/markdown/internal/block.h"
 #include "core/notes/markdown/markdown.h"
@@ -7,8 +9,8 @@ namespace quillmd {
 using namespace quill::markdown;
 
 // A table row as a list of cells, each an inline tree.
-static void writeCells(jsonOut& j, const std::vector<inlList>& cells) {
-  j.array(std::span(cells), [&j](inlList c) { writeInlines(j, c); });
+static void writeCells(jsonOut& j, std::span<const inlList> cells) {
+  j.array(cells, [&j](inlList c) { writeInlines(j, c); });
 }
 
 void writeBlock(jsonOut& j, const node& n, bool inlines) {
@@ -63,10 +65,11 @@ void writeBlock(jsonOut& j, const node& n, bool inlines) {
     if (n.kind == kindParagraph || n.kind == kindHeading)
       m.push_back({"inlines", [&] { writeInlines(j, n.inlines); }});
     if (n.kind == kindTable) {
-      m.push_back({"header_cells", [&] { writeCells(j, n.cells->header); }});
+      m.push_back({"header_cells", [&] { writeCells(j, tableReader(n).row(0)); }});
       m.push_back({"cells", [&] {
-                     j.array(std::span(n.cells->rows),
-                             [&j](const auto& row) { writeCells(j, row); });
+                     tableReader cells(n);
+                     j.array(std::views::iota(size_t{1}, cells.rows()),
+                             [&](size_t r) { writeCells(j, cells.row(r)); });
                    }});
     }
   }

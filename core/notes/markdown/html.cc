@@ -563,9 +563,9 @@ class renderer {
   }
 
   void table(const node& b) {
-    const tableCells* cells = b.cells;
-    if (!cells) return;
-    size_t width = cells->header.size();
+    tableReader cells(b);
+    std::span<const inlList> header = cells.row(0);
+    size_t width = header.size();
     auto cell = [&](const char* tag, size_t col, inlList content) {
       out_->append("<").append(tag);
       if (col < b.align.size() && b.align[col] != "none")
@@ -576,11 +576,12 @@ class renderer {
     };
     cr();
     out_->append("<table>\n<thead>\n<tr>\n");
-    for (size_t c = 0; c < width; c++) cell("th", c, cells->header[c]);
+    for (size_t c = 0; c < width; c++) cell("th", c, header[c]);
     out_->append("</tr>\n</thead>\n");
-    if (!cells->rows.empty()) {
+    if (cells.rows() > 1) {
       out_->append("<tbody>\n");
-      for (const auto& row : cells->rows) {
+      for (size_t r = 1; r < cells.rows(); r++) {
+        std::span<const inlList> row = cells.row(r);
         out_->append("<tr>\n");
         for (size_t c = 0; c < width; c++) cell("td", c, c < row.size() ? row[c] : inlList{});
         out_->append("</tr>\n");

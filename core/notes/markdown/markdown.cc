@@ -1,6 +1,7 @@
 #include "core/notes/markdown/markdown.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/notes/markdown/internal/block.h"
@@ -39,8 +40,8 @@ Document ParseBlocks(std::string text) {
 
 namespace {
 
-// Parses the inline content of every paragraph, heading and table cell under
-// n into one store.
+// Parses the inline content of every paragraph and heading under n into one
+// store.
 struct attacher {
   inlStore& store;
   std::string_view note;  // the text parsed
@@ -77,13 +78,6 @@ struct attacher {
     return kept;
   }
 
-  std::vector<inlList> cellsOf(std::string_view row) {
-    std::vector<inlList> trees;
-    for (std::string_view cell : splitRow(row))
-      trees.push_back(parseInlines(store, scratch, cell, true));
-    return trees;
-  }
-
   void attach(node& n) {
     switch (n.kind) {
       case kindParagraph:
@@ -93,14 +87,6 @@ struct attacher {
         n.inlines =
             parseInlines(store, scratch, n.lines.empty() ? std::string_view() : n.lines[0], false);
         break;
-      case kindTable: {
-        tableCells& t = store.tables.emplace_front();
-        t.header = cellsOf(n.header);
-        t.rows.reserve(n.lines.size());
-        for (std::string_view row : n.lines) t.rows.push_back(cellsOf(row));
-        n.cells = &t;
-        break;
-      }
       default:
         break;
     }
@@ -115,6 +101,30 @@ Document Parse(std::string text) {
   d.inlineNodes_ = std::make_unique<inlStore>();
   attacher{*d.inlineNodes_, *d.text, {}, {}}.attach(*d.root);
   return d;
+}
+
+// A row's trees go into a store of its own, made again for each row: the
+// store's first piece is small and comes from the heap, so a row costs one
+// allocation, and the scratch lists stay from row to row.
+struct tableReader::state {
+  std::optional<inlStore> store;
+  inlScratch scratch;
+  std::vector<std::string_view> text;
+  std::vector<inlList> cells;
+};
+
+tableReader::tableReader(const node& table) : table_(table), state_(std::make_unique<state>()) {}
+tableReader::~tableReader() = default;
+
+size_t tableReader::rows() const { return 1 + table_.lines.size(); }
+
+std::span<const inlList> tableReader::row(size_t r) {
+  state& s = *state_;
+  splitRow(r == 0 ? table_.header : table_.lines[r - 1], s.text);
+  s.store.emplace();
+  s.cells.clear();
+  for (std::string_view cell : s.text) s.cells.push_back(parseInlines(*s.store, s.scratch, cell, true));
+  return s.cells;
 }
 
 std::string_view KindName(nodeKind k) {

@@ -6,8 +6,9 @@
 // Nothing is decoded: backslash escapes stay in the text, and every node
 // keeps the exact bytes it came from.
 //
-// Parse reads a note into a tree of blocks and attaches to every paragraph,
-// heading and table cell the tree of its inline content:
+// Parse reads a note into a tree of blocks and attaches to every paragraph
+// and heading the tree of its inline content (a table's cells are read a row
+// at a time, with tableReader):
 //
 //   #include "core/notes/markdown/markdown.h"
 //   namespace md = quill::markdown;
@@ -23,7 +24,7 @@
 //   // para.inlines: text "Buy ", emph (holding text "milk"), soft_break, text "today."
 //
 // Walk visits every block, and with a visitor that also takes inline nodes,
-// every inline node of the attached trees:
+// every inline node of the attached trees and of the tables' cells:
 //
 //   struct {
 //     int headings = 0, emphasis = 0;
@@ -91,8 +92,8 @@ struct Document {
   std::unique_ptr<inlStore> inlineNodes_;   // the inline trees'; none after ParseBlocks
 };
 
-// Parses a note: its blocks, and the inline trees of its paragraphs,
-// headings and table cells (node::inlines and node::cells).
+// Parses a note: its blocks, and the inline trees of its paragraphs and
+// headings (node::inlines).
 // Each CR LF pair is read as LF first (a lone CR stays an ordinary byte), so
 // a note written on Windows gives the same tree.
 Document Parse(std::string text);
@@ -226,14 +227,6 @@ class inlList {
   size_t size_ = 0;
 };
 
-// The inline trees of a table's cells, each cell parsed on its own. A cell
-// is the text between two unescaped pipes, trimmed; in a cell "\|" inside a
-// code span stands for "|".
-struct tableCells {
-  std::vector<inlList> header;             // one tree per header cell
-  std::vector<std::vector<inlList>> rows;  // per body row (node::lines), one tree per cell
-};
-
 // What the block parser keeps of a block while the block may still take
 // lines. It means nothing in a finished tree, and a reader never sees it:
 // node inherits it privately, and only the parser reaches it.
@@ -280,10 +273,9 @@ struct node : private nodeWork {
   seq<std::string_view> align;  // table: per column "left", "center", "right", "none"
   std::string_view header;      // table: the header row, raw
 
-  // Inline trees, attached by Parse (none after ParseBlocks); they live as
+  // The inline tree, attached by Parse (none after ParseBlocks); it lives as
   // long as the Document.
-  inlList inlines;                    // paragraph: its lines joined with LF; heading: its text
-  const tableCells* cells = nullptr;  // table
+  inlList inlines;  // paragraph: its lines joined with LF; heading: its text
 
   // The block in canonical form (as Format writes it), kept once computed.
   std::vector<std::string> canon;  // canonical lines, once canonDone
@@ -385,6 +377,39 @@ std::string_view KindName(inlKind k);
 std::string_view UnknownKindName(uint8_t ukind);
 
 // ---------------------------------------------------------------------------
+// Table cells
+//
+// A table keeps its header and body rows as text (node::header and
+// node::lines). A tableReader reads the cells of one row at a time: it splits
+// the row at the pipes that are not escaped, trims each cell, and parses each
+// cell on its own in table-cell mode (in a code span "\|" stands for "|").
+// The trees of a row live in the reader's own storage, which the next row
+// takes over: a table of millions of cells costs its text, not a tree of
+// every cell at once.
+//
+//   md::tableReader cells(table);            // table.kind == md::kindTable
+//   for (size_t r = 0; r < cells.rows(); r++)      // row 0 is the header
+//     for (md::inlList cell : cells.row(r)) ...    // valid until the next row()
+class tableReader {
+ public:
+  explicit tableReader(const node& table);
+  ~tableReader();
+  tableReader(const tableReader&) = delete;
+  tableReader& operator=(const tableReader&) = delete;
+
+  // The header row and the body rows.
+  size_t rows() const;
+  // The cells of row r, r < rows(): 0 is the header, r the body row
+  // node::lines[r - 1]. Valid until the next call of row or the reader's end.
+  std::span<const inlList> row(size_t r);
+
+ private:
+  struct state;
+  const node& table_;
+  std::unique_ptr<state> state_;
+};
+
+// ---------------------------------------------------------------------------
 // Walking the tree
 
 // Calls visit(n) for each inline node of tree and below it, each node before
@@ -399,17 +424,18 @@ void Walk(inlList tree, Visit&& visit) {
 
 // Calls visit(b) for the block b and every block below it, each before its
 // children, children in source order. When visit can also take a
-// `const inl&`, the nodes of a block's inline trees (a table's header cells,
-// then its rows) follow the block's own call.
+// `const inl&`, the nodes of a block's inline tree follow the block's own
+// call; for a table, the nodes of its cells, row by row (header first), read
+// with a tableReader, so they live only during their visit.
 template <class Visit>
 void Walk(const node& b, Visit&& visit) {
   visit(b);
   if constexpr (std::is_invocable_v<Visit&, const inl&>) {
     Walk(b.inlines, visit);
-    if (b.cells) {
-      for (inlList cell : b.cells->header) Walk(cell, visit);
-      for (const auto& row : b.cells->rows)
-        for (inlList cell : row) Walk(cell, visit);
+    if (b.kind == kindTable) {
+      tableReader cells(b);
+      for (size_t r = 0; r < cells.rows(); r++)
+        for (inlList cell : cells.row(r)) Walk(cell, visit);
     }
   }
   for (const auto& k : b.kids) Walk(*k, visit);

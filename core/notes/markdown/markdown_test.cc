@@ -146,12 +146,12 @@ TEST(Parse, AttachesInlineTrees) {
           EXPECT_EQ(exact(n.inlines), exact(parseInlines(n.lines[0], false).nodes())) << note;
           break;
         case kindTable: {
-          ASSERT_NE(n.cells, nullptr);
           std::vector<std::string_view> rows{n.header};
           rows.insert(rows.end(), n.lines.begin(), n.lines.end());
-          ASSERT_EQ(n.cells->rows.size() + 1, rows.size());
+          tableReader cells(n);
+          ASSERT_EQ(cells.rows(), rows.size());
           for (size_t r = 0; r < rows.size(); r++) {
-            const std::vector<inlList>& got = r == 0 ? n.cells->header : n.cells->rows[r - 1];
+            std::span<const inlList> got = cells.row(r);
             std::vector<std::string_view> want = splitRow(rows[r]);
             ASSERT_EQ(got.size(), want.size()) << note;
             for (size_t c = 0; c < want.size(); c++)
@@ -161,7 +161,6 @@ TEST(Parse, AttachesInlineTrees) {
         }
         default:
           EXPECT_TRUE(n.inlines.empty());
-          EXPECT_EQ(n.cells, nullptr);
       }
     });
   }
@@ -171,12 +170,11 @@ TEST(Parse, TreesMoveWithTheDocumentAndParseBlocksAttachesNone) {
   Document d = Parse("a\nb *c*\n\n| x |\n|---|\n");
   Document moved = std::move(d);
   EXPECT_EQ(exact(moved.root->kids[0]->inlines), "text(a)soft_break()text(b )emph(|*|1text(c))");
-  EXPECT_EQ(exact(moved.root->kids[1]->cells->header[0]), "text(x)");
+  EXPECT_EQ(exact(tableReader(*moved.root->kids[1]).row(0)[0]), "text(x)");
 
   Document blocks = ParseBlocks("a\nb *c*\n\n| x |\n|---|\n");
   EXPECT_EQ(dumpTree(*blocks.root), dumpTree(*moved.root));
   EXPECT_TRUE(blocks.root->kids[0]->inlines.empty());
-  EXPECT_EQ(blocks.root->kids[1]->cells, nullptr);
 }
 
 // Blocks before their children, and the nodes of a block's inline trees

@@ -5,9 +5,15 @@
 namespace quill::markdown {
 
 std::vector<std::string_view> splitRow(std::string_view text) {
+  std::vector<std::string_view> cells;
+  splitRow(text, cells);
+  return cells;
+}
+
+void splitRow(std::string_view text, std::vector<std::string_view>& cells) {
   text = trimST(text);
   if (!text.empty() && text[0] == '|') text.remove_prefix(1);
-  std::vector<std::string_view> cells;
+  cells.clear();
   work::count(work::cells, 1 + text.size());
   size_t cellStart = 0;
   for (size_t i = 0; i < text.size(); i++) {
@@ -20,7 +26,6 @@ std::vector<std::string_view> splitRow(std::string_view text) {
   }
   std::string_view tail = text.substr(cellStart);
   if (!isBlank(tail) || cells.empty()) cells.push_back(trimST(tail));
-  return cells;
 }
 
 std::optional<std::vector<std::string_view>> parseDelimRow(std::string_view text) {

@@ -134,14 +134,11 @@ inline void dumpMeaning(const node& n, std::string& out) {
       out += "(";
       for (auto a : n.align) out += std::string(a) + ",";
       out += std::to_string(n.lines.size()) + " rows)";
-      auto row = [&out](const std::vector<inlList>& cells) {
+      tableReader cells(n);
+      for (size_t r = 0; r < cells.rows(); r++) {
         out += "[";
-        for (inlList c : cells) out += "|" + dumpInl(c);
+        for (inlList c : cells.row(r)) out += "|" + dumpInl(c);
         out += "]";
-      };
-      if (n.cells) {
-        row(n.cells->header);
-        for (const auto& r : n.cells->rows) row(r);
       }
       break;
     }

@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <forward_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,7 +44,6 @@ constexpr int maxInlineDepth = 16;
 struct inlStore {
   arena memory;  // node arrays and rewritten texts
   pool<inlAux, 4, 256> auxPool;
-  std::forward_list<tableCells> tables;  // a Document's table cells
 
   inl* nodes(size_t count) { return static_cast<inl*>(memory.take(count * sizeof(inl))); }
   inlAux* newAux() { return auxPool.take(); }
