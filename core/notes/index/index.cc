@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -469,6 +469,13 @@ void resolve(link& l, std::string_view notePath) {
   }
 }
 
+// "#" and "#top" lead to the top of any page, as browsers read fragments.
+bool topOfPage(std::string_view fragment) {
+  return fragment.empty() ||
+         (fragment.size() == 3 && (fragment[0] | 0x20) == 't' && (fragment[1] | 0x20) == 'o' &&
+          (fragment[2] | 0x20) == 'p');
+}
+
 }  // namespace
 
 note IndexNote(std::string path, std::string text) {
@@ -485,6 +492,11 @@ note IndexNote(std::string path, std::string text) {
     ix.finish();
   }
   for (link& l : out.links) resolve(l, out.path);
+  // Kept for long: without the room the lists grew into.
+  out.anchors.shrink_to_fit();
+  out.links.shrink_to_fit();
+  out.footnoteRefs.shrink_to_fit();
+  out.footnoteDefs.shrink_to_fit();
   return out;
 }
 
@@ -498,7 +510,11 @@ Index::Index(std::vector<noteText> notes) {
   size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), notes.size());
   {
     std::vector<std::jthread> pool;
-    for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
+    try {
+      for (size_t t = 1; t < threads; t++) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those running share the work.
+    }
     work();
   }
   for (note& n : done) {
@@ -606,7 +622,8 @@ std::vector<finding> Check(const Index& index, const lookup& exists) {
         add(l.at, "no such file or folder: " + l.dest);
         continue;
       }
-      if (target && l.hasFragment && !anchorsOf(target).contains(l.fragment))
+      if (target && l.hasFragment && !topOfPage(l.fragment) &&
+          !anchorsOf(target).contains(l.fragment))
         add(l.at, "no anchor \"" + l.fragment + "\" in " +
                       (target == &n ? std::string("this note") : target->path));
     }
@@ -631,15 +648,21 @@ std::vector<std::expected<noteText, finding>> ReadNotes(const std::filesystem::p
   std::vector<std::expected<noteText, finding>> out;
   out.reserve(paths.size());
   for (const std::string& path : paths) {
-    std::ifstream f(root / path, std::ios::binary);
-    std::ostringstream text;
-    if (f) text << f.rdbuf();
-    if (!f || f.bad()) {
-      std::error_code ec(errno, std::generic_category());
-      out.push_back(std::unexpected(finding{path, 0, 0, "cannot read: " + ec.message()}));
+    std::error_code ec;
+    std::string text;
+    if (std::filesystem::is_directory(root / path, ec)) {
+      ec = std::make_error_code(std::errc::is_a_directory);
     } else {
-      out.push_back(noteText{path, std::move(text).str()});
+      errno = 0;
+      std::ifstream f(root / path, std::ios::binary);
+      char buf[1 << 16];
+      while (f && f.read(buf, sizeof buf).gcount() > 0) text.append(buf, static_cast<size_t>(f.gcount()));
+      if (!f.is_open() || f.bad()) ec = std::error_code(errno ? errno : EIO, std::generic_category());
     }
+    if (ec)
+      out.push_back(std::unexpected(finding{path, 0, 0, "cannot read: " + ec.message()}));
+    else
+      out.push_back(noteText{path, std::move(text)});
   }
   return out;
 }

@@ -183,8 +183,10 @@ lookup DiskLookup(std::filesystem::path root);
 // - a relative link that climbs above the workspace root: "link climbs
 //   above the workspace root: DEST";
 // - a fragment that matches no anchor of its target, when the target is a
-//   note of the index (the fragments of other files are not checked):
-//   "no anchor "x" in plans/q3.md" (or "in this note");
+//   note of the index (the fragments of other files are not checked), byte
+//   for byte after percent-decoding: "no anchor "x" in plans/q3.md" (or
+//   "in this note"). "#" and "#top" are the top of any note, as browsers
+//   read them;
 // - a footnote reference without a definition: "footnote [^x] has no
 //   definition";
 // - a footnote defined again: "footnote [^x] defined again (first on line N)".

@@ -37,7 +37,7 @@ TEST(Index, FixtureFindings) {
   // Everything else in the fixture is fine or not a link: links to folders,
   // a name with spaces percent-encoded, ?query, the second of two equal
   // headings, HTML anchors, escapes, external URLs and mailto:, links in
-  // code, math, colon fences and raw HTML, an escaped "\[^x]".
+  // code, math, colon fences and raw HTML, an escaped "\[^x]", "#" and "#top".
   EXPECT_EQ(show(ix::Check(index, ix::DiskLookup(fixture))),
             "README.md:12:8: no such file or folder: plans/q4.md\n"
             "README.md:12:32: no anchor \"nope\" in plans/q3.md\n"
@@ -160,8 +160,8 @@ TEST(Index, Backlinks) {
                                             "README.md:35"}));
   from.clear();
   for (const ix::backlink& b : index.LinksTo("README.md")) from.push_back(b.from->path);
-  EXPECT_EQ(from, (std::vector<std::string>{"README.md", "README.md", "plans/q3.md",
-                                            "notes with spaces.md"}));
+  EXPECT_EQ(from, (std::vector<std::string>{"README.md", "README.md", "README.md", "README.md",
+                                            "plans/q3.md", "notes with spaces.md"}));
   EXPECT_EQ(index.LinksTo("plans").size(), 2u);
   EXPECT_TRUE(index.LinksTo("nowhere.md").empty());
 }
@@ -177,7 +177,8 @@ TEST(Index, UpdateReplacesOneNote) {
   std::vector<std::string> from;
   for (const ix::backlink& b : index.LinksTo("README.md"))
     from.push_back(b.from->path + ":" + b.link->dest);
-  EXPECT_EQ(from, (std::vector<std::string>{"README.md:#workspace", "README.md:#nowhere",
+  EXPECT_EQ(from, (std::vector<std::string>{"README.md:#workspace", "README.md:#",
+                                            "README.md:#top", "README.md:#nowhere",
                                             "plans/q3.md:../README.md",
                                             "plans/q3.md:../README.md#x",
                                             "notes with spaces.md:README.md"}));
@@ -240,13 +241,15 @@ TEST(Index, HugeNote) {
 }
 
 TEST(Index, ReadNotesReportsUnreadable) {
-  std::vector<std::string> paths = {"README.md", "no/such.md"};
+  std::vector<std::string> paths = {"README.md", "no/such.md", "plans"};
   auto got = ix::ReadNotes(fixture, paths);
-  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got.size(), 3u);
   EXPECT_TRUE(got[0].has_value());
   ASSERT_FALSE(got[1].has_value());
   EXPECT_EQ(got[1].error().path, "no/such.md");
   EXPECT_EQ(got[1].error().message, "cannot read: No such file or directory");
+  ASSERT_FALSE(got[2].has_value());
+  EXPECT_EQ(got[2].error().message, "cannot read: Is a directory");
 }
 
 }  // namespace
