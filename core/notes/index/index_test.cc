@@ -139,12 +139,17 @@ TEST(Index, PositionsInContainersAndCRLF) {
   }
 }
 
-TEST(Index, PositionsOnCorpus) {
+// The corpus, or "" where it is missing.
+std::string corpus() {
   std::ifstream f(QUILL_CORPUS, std::ios::binary);
-  if (!f) GTEST_SKIP() << "corpus missing: " << QUILL_CORPUS;
   std::stringstream ss;
   ss << f.rdbuf();
-  std::string text = ss.str();
+  return ss.str();
+}
+
+TEST(Index, PositionsOnCorpus) {
+  std::string text = corpus();
+  if (text.empty()) GTEST_SKIP() << "corpus missing: " << QUILL_CORPUS;
   ix::note n = ix::IndexNote("corpus.md", text);
   EXPECT_GT(n.links.size(), 20u);
   expectPositions(text, n);
@@ -194,7 +199,38 @@ TEST(Index, UpdateReplacesOneNote) {
   EXPECT_EQ(index.LinksTo("plans/q3.md", "costs").size(), 1u);
 }
 
-TEST(Index, SameResultOnAnyThreadCount) {
+TEST(Index, ThreadsGiveWhatOneNoteAtATimeGives) {
+  std::string text = corpus();
+  if (text.empty()) GTEST_SKIP() << "corpus missing: " << QUILL_CORPUS;
+  // The corpus cut before each "## " line, a few thousand notes.
+  std::vector<ix::noteText> notes;
+  for (size_t at = 0; at < text.size();) {
+    size_t next = text.find("\n## ", at);
+    next = next == std::string::npos ? text.size() : next + 1;
+    notes.push_back({std::to_string(notes.size()) + ".md", text.substr(at, next - at)});
+    at = next;
+  }
+  ASSERT_GT(notes.size(), 1000u);
+  ix::Index index(notes);
+  ASSERT_EQ(index.Notes().size(), notes.size());
+  for (size_t i = 0; i < notes.size(); i++) {
+    const ix::note& got = index.Notes()[i];
+    ix::note want = ix::IndexNote(notes[i].path, notes[i].text);
+    ASSERT_EQ(got.path, want.path);
+    ASSERT_EQ(got.anchors.size(), want.anchors.size()) << got.path;
+    for (size_t a = 0; a < got.anchors.size(); a++) {
+      EXPECT_EQ(got.anchors[a].name, want.anchors[a].name);
+      EXPECT_EQ(got.anchors[a].at, want.anchors[a].at);
+    }
+    ASSERT_EQ(got.links.size(), want.links.size()) << got.path;
+    for (size_t l = 0; l < got.links.size(); l++) {
+      EXPECT_EQ(got.links[l].dest, want.links[l].dest);
+      EXPECT_EQ(got.links[l].at, want.links[l].at);
+    }
+  }
+}
+
+TEST(Index, NotesKeepTheOrderGiven) {
   // Many notes, so that the workers interleave; the order is the one given.
   std::vector<ix::noteText> notes;
   for (int i = 0; i < 500; i++) {

@@ -7,8 +7,10 @@
 //
 // FILE defaults to ../shared/corpus/progit-benchinput.md (relative to the
 // repository root), ROUNDS to 9. Memory is the heap in use after the index
-// is built less before (glibc's mallinfo2: blocks in use and mapped), the texts freed; time is the
-// median wall time of a build over ROUNDS, on every processor.
+// is built less before (glibc's mallinfo2: blocks in use and mapped), the
+// texts freed; time is the median wall time of a build over ROUNDS, on
+// every processor. A second figure is the memory per link of a note of
+// 100,000 links, since the corpus has few.
 #include <malloc.h>
 
 #include <algorithm>
@@ -75,11 +77,16 @@ int main(int argc, char** argv) {
   }
   std::sort(millis.begin(), millis.end());
 
+  // Built one note at a time on this thread: mallinfo2 counts only the
+  // main thread's heap, and the threads of the constructor have their own.
   malloc_trim(0);
   size_t before = heapInUse();
-  std::vector<ix::noteText> notes = cut(text);
-  size_t count = notes.size();
-  ix::Index index(std::move(notes));
+  ix::Index index;
+  size_t count = 0;
+  for (ix::noteText& n : cut(text)) {
+    index.Update(std::move(n.path), std::move(n.text));
+    count++;
+  }
   size_t bytes = heapInUse() - before;
   size_t links = 0, anchors = 0, footnotes = 0;
   for (const ix::note& n : index.Notes()) {
@@ -104,9 +111,8 @@ int main(int argc, char** argv) {
     many.append("some text [link ").append(std::to_string(i)).append("](folder/note")
         .append(std::to_string(i % 97)).append(".md#heading-").append(std::to_string(i)).append(")\n");
   size_t manyBytes = many.size();
-  std::vector<ix::noteText> one;
-  one.push_back({"many.md", std::move(many)});
-  ix::Index linked(std::move(one));
+  ix::Index linked;
+  linked.Update("many.md", std::move(many));
   bytes = heapInUse() - before;
   std::printf("100000 links in %zu bytes of text: index %zu bytes, %.0f per link\n", manyBytes,
               bytes, static_cast<double>(bytes) / 1e5);
