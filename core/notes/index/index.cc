@@ -55,6 +55,16 @@ struct joined {
   }
 };
 
+// A block's lines joined with LF.
+joined linesOf(const md::node& b) {
+  joined out;
+  for (size_t i = 0; i < b.lines.size(); i++) {
+    if (i) out.addSeparator('\n');
+    out.add(b.lines[i]);
+  }
+  return out;
+}
+
 // One parsed text the positions are found in: the note itself, or the text
 // of a footnote definition parsed as a note of its own. noteOffset maps a
 // byte of its text to the offset in the note (-1 where it has none).
@@ -74,8 +84,9 @@ struct docContext {
 // paragraph whose lines were joined into a copy, the copy's lines.
 struct inlineSource {
   const char* base = nullptr;  // the copy's first byte
+  size_t size = 0;             // and its length
   struct line {
-    size_t start;      // in the copy
+    size_t start;        // in the copy
     int64_t noteOffset;  // of its first byte, or -1
   };
   std::vector<line> lines;
@@ -100,26 +111,24 @@ class indexer {
     block(ctx, *doc.root);
   }
 
- private:
-  note& out_;
-  std::vector<int64_t> starts_;          // of the text parsed (CR LF read as LF)
-  std::vector<int64_t> originalStarts_;  // of the text as given
-  std::vector<anchor> htmlAnchors_;
-
- public:
   // HTML anchors go after the headings' of the whole note.
   void finish() {
     std::move(htmlAnchors_.begin(), htmlAnchors_.end(), std::back_inserter(out_.anchors));
   }
 
  private:
+  note& out_;
+  std::vector<int64_t> starts_;          // of the text parsed (CR LF read as LF)
+  std::vector<int64_t> originalStarts_;  // of the text as given
+  std::vector<anchor> htmlAnchors_;
+
   position pos(int64_t offset) const {
     if (offset < 0) return {};
     auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
     size_t line = static_cast<size_t>(it - starts_.begin());  // 1-based
     int64_t column = offset - starts_[line - 1] + 1;
-    int64_t original = line - 1 < originalStarts_.size() ? originalStarts_[line - 1] + column - 1
-                                                         : offset;
+    int64_t original =
+        line - 1 < originalStarts_.size() ? originalStarts_[line - 1] + column - 1 : offset;
     return {original, static_cast<int32_t>(line), static_cast<int32_t>(column)};
   }
 
@@ -127,10 +136,11 @@ class indexer {
     if (p && inside(*ctx.doc.text, p)) return ctx.noteOffset(p);
     if (p && src.base && !src.lines.empty()) {
       std::less<const char*> before;
-      if (!before(p, src.base)) {
+      if (!before(p, src.base) && !before(src.base + src.size, p)) {
         size_t at = static_cast<size_t>(p - src.base);
-        auto it = std::upper_bound(src.lines.begin(), src.lines.end(), at,
-                                   [](size_t a, const inlineSource::line& l) { return a < l.start; });
+        auto it =
+            std::upper_bound(src.lines.begin(), src.lines.end(), at,
+                             [](size_t a, const inlineSource::line& l) { return a < l.start; });
         --it;
         if (it->noteOffset >= 0) return it->noteOffset + static_cast<int64_t>(at - it->start);
       }
@@ -159,15 +169,13 @@ class indexer {
         }
         break;
       case md::kindHTMLBlock: {
-        joined html;
-        for (std::string_view l : b.lines) {
-          if (!html.text.empty()) html.addSeparator('\n');
-          html.add(l);
-        }
+        joined html = linesOf(b);
         inlineSource src;
         src.fallback = ctx.lineStartOf(b.startLine);
         for (std::string_view name : md::HTMLAnchors(html.text))
-          htmlAnchor(name, locate(ctx, src, html.source(static_cast<size_t>(name.data() - html.text.data()))));
+          htmlAnchor(
+              name,
+              locate(ctx, src, html.source(static_cast<size_t>(name.data() - html.text.data()))));
         break;
       }
       case md::kindUnknown:
@@ -215,6 +223,7 @@ class indexer {
       src.lines.push_back({at, off});
       at += l.size() + 1;
     }
+    src.size = at - 1;
     return src;
   }
 
@@ -286,7 +295,8 @@ class indexer {
   }
 
   static std::string destination(std::string_view raw) {
-    if (raw.size() >= 2 && raw.front() == '<' && raw.back() == '>') raw = raw.substr(1, raw.size() - 2);
+    if (raw.size() >= 2 && raw.front() == '<' && raw.back() == '>')
+      raw = raw.substr(1, raw.size() - 2);
     return md::Unescaped(raw);
   }
 
@@ -323,11 +333,7 @@ class indexer {
 
   // "[label]: dest 'title'", on one line or more.
   void definition(const docContext& ctx, const md::node& b) {
-    joined def;
-    for (std::string_view l : b.lines) {
-      if (!def.text.empty()) def.addSeparator('\n');
-      def.add(l);
-    }
+    joined def = linesOf(b);
     std::string_view s = def.text;
     size_t open = s.find('[');
     size_t close = open;
@@ -410,7 +416,7 @@ std::string percentDecoded(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); i++) {
     int hi, lo;
-    if (s[i] == '%' && i + 2 < s.size() + 0 && (hi = hexValue(s[i + 1])) >= 0 &&
+    if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 &&
         (lo = hexValue(s[i + 2])) >= 0) {
       out.push_back(static_cast<char>(hi * 16 + lo));
       i += 2;
@@ -441,9 +447,8 @@ void resolve(link& l, std::string_view notePath) {
   }
   std::string path = percentDecoded(d);
   std::vector<std::string_view> parts;
-  std::string_view folder = notePath.substr(0, notePath.rfind('/') == std::string_view::npos
-                                                   ? 0
-                                                   : notePath.rfind('/'));
+  std::string_view folder =
+      notePath.substr(0, notePath.rfind('/') == std::string_view::npos ? 0 : notePath.rfind('/'));
   auto push = [&](std::string_view p) {
     for (size_t i = 0; i <= p.size();) {
       size_t slash = std::min(p.find('/', i), p.size());
@@ -471,9 +476,8 @@ void resolve(link& l, std::string_view notePath) {
 
 // "#" and "#top" lead to the top of any page, as browsers read fragments.
 bool topOfPage(std::string_view fragment) {
-  return fragment.empty() ||
-         (fragment.size() == 3 && (fragment[0] | 0x20) == 't' && (fragment[1] | 0x20) == 'o' &&
-          (fragment[2] | 0x20) == 'p');
+  return fragment.empty() || (fragment.size() == 3 && (fragment[0] | 0x20) == 't' &&
+                              (fragment[1] | 0x20) == 'o' && (fragment[2] | 0x20) == 'p');
 }
 
 }  // namespace
@@ -488,7 +492,8 @@ note IndexNote(std::string path, std::string text) {
   {
     indexer ix(out, std::move(originalStarts), *doc.text);
     const std::string* t = doc.text.get();
-    ix.document(doc, [t](const char* p) { return static_cast<int64_t>(p - t->data()); }, 0);
+    ix.document(
+        doc, [t](const char* p) { return static_cast<int64_t>(p - t->data()); }, 0);
     ix.finish();
   }
   for (link& l : out.links) resolve(l, out.path);
@@ -507,7 +512,8 @@ Index::Index(std::vector<noteText> notes) {
     for (size_t i; (i = next++) < notes.size();)
       done[i] = IndexNote(std::move(notes[i].path), std::move(notes[i].text));
   };
-  size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), notes.size());
+  size_t threads =
+      std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), notes.size());
   {
     std::vector<std::jthread> pool;
     try {
@@ -577,7 +583,8 @@ std::vector<backlink> Index::LinksTo(std::string_view path) const {
 
 std::vector<backlink> Index::LinksTo(std::string_view path, std::string_view anchor) const {
   std::vector<backlink> out = LinksTo(path);
-  std::erase_if(out, [&](const backlink& b) { return !b.link->hasFragment || b.link->fragment != anchor; });
+  std::erase_if(
+      out, [&](const backlink& b) { return !b.link->hasFragment || b.link->fragment != anchor; });
   return out;
 }
 
@@ -656,8 +663,10 @@ std::vector<std::expected<noteText, finding>> ReadNotes(const std::filesystem::p
       errno = 0;
       std::ifstream f(root / path, std::ios::binary);
       char buf[1 << 16];
-      while (f && f.read(buf, sizeof buf).gcount() > 0) text.append(buf, static_cast<size_t>(f.gcount()));
-      if (!f.is_open() || f.bad()) ec = std::error_code(errno ? errno : EIO, std::generic_category());
+      while (f && f.read(buf, sizeof buf).gcount() > 0)
+        text.append(buf, static_cast<size_t>(f.gcount()));
+      if (!f.is_open() || f.bad())
+        ec = std::error_code(errno ? errno : EIO, std::generic_category());
     }
     if (ec)
       out.push_back(std::unexpected(finding{path, 0, 0, "cannot read: " + ec.message()}));

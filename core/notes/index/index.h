@@ -60,9 +60,9 @@ struct position {
 };
 
 struct anchor {
-  std::string name;  // "budget", "faq-1"; a heading may give "" (an empty heading)
-  position at;       // a heading: its text's first byte; raw HTML: the value's
-  bool html = false; // declared by raw HTML rather than by a heading
+  std::string name;   // "budget", "faq-1"; a heading may give "" (an empty heading)
+  position at;        // a heading: its text's first byte; raw HTML: the value's
+  bool html = false;  // declared by raw HTML rather than by a heading
 };
 
 enum class linkKind : uint8_t {
@@ -85,7 +85,7 @@ struct link {
   targetKind target = targetKind::local;
   bool hasFragment = false;  // dest holds a "#"
   position at;
-  std::string dest;      // as typed, without "<" ">", backslash escapes decoded
+  std::string dest;  // as typed, without "<" ">", backslash escapes decoded
   // local: the target from the workspace root, normalised ("a/../b" is
   // "b"), percent-decoded, without "?query" and "#fragment"; "" for the root
   // folder. A link that is only "#x" (or "?q#x", or "") points at its own note.

@@ -182,9 +182,8 @@ TEST(Index, UpdateReplacesOneNote) {
   std::vector<std::string> from;
   for (const ix::backlink& b : index.LinksTo("README.md"))
     from.push_back(b.from->path + ":" + b.link->dest);
-  EXPECT_EQ(from, (std::vector<std::string>{"README.md:#workspace", "README.md:#",
-                                            "README.md:#top", "README.md:#nowhere",
-                                            "plans/q3.md:../README.md",
+  EXPECT_EQ(from, (std::vector<std::string>{"README.md:#workspace", "README.md:#", "README.md:#top",
+                                            "README.md:#nowhere", "plans/q3.md:../README.md",
                                             "plans/q3.md:../README.md#x",
                                             "notes with spaces.md:README.md"}));
   // The heading went: the links to it are findings now.
@@ -235,9 +234,13 @@ TEST(Index, NotesKeepTheOrderGiven) {
   std::vector<ix::noteText> notes;
   for (int i = 0; i < 500; i++) {
     std::string n = std::to_string(i), next = std::to_string(i + 1);
-    notes.push_back({std::string("n").append(n).append(".md"),
-                     std::string("# N").append(n).append("\n[next](n").append(next).append(
-                         ".md#n").append(next).append(")\n")});
+    notes.push_back({std::string("n").append(n).append(".md"), std::string("# N")
+                                                                   .append(n)
+                                                                   .append("\n[next](n")
+                                                                   .append(next)
+                                                                   .append(".md#n")
+                                                                   .append(next)
+                                                                   .append(")\n")});
   }
   ix::Index index(notes);
   ASSERT_EQ(index.Notes().size(), 500u);

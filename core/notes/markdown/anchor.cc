@@ -1,6 +1,8 @@
 // Heading anchors, plain text and the anchors raw HTML declares.
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,14 +91,10 @@ bool caseIgnorable(utf8proc_int32_t cp) {
     default:
       break;
   }
-  switch (cp) {
-    case '\'': case '.': case ':': case 0xB7: case 0x387: case 0x5F4: case 0x2018:
-    case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52: case 0xFE55:
-    case 0xFF07: case 0xFF0E: case 0xFF1A:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr utf8proc_int32_t inWords[] = {'\'',   '.',    ':',    0xB7,   0x387,  0x5F4,
+                                                 0x2018, 0x2019, 0x2024, 0x2027, 0xFE13, 0xFE52,
+                                                 0xFE55, 0xFF07, 0xFF0E, 0xFF1A};
+  return std::ranges::find(inWords, cp) != std::end(inWords);
 }
 
 // Whether the capital sigma at s[at] ends a word: a cased letter before it
@@ -262,7 +260,8 @@ std::vector<std::string_view> HTMLAnchors(std::string_view html) {
         while (p < html.size() && !blank(html[p]) && html[p] != '>') p++;
         value = html.substr(q, p - q);
       }
-      if (!value.empty() && (equalsLower(name, "id") || (anchorElement && equalsLower(name, "name"))))
+      if (!value.empty() &&
+          (equalsLower(name, "id") || (anchorElement && equalsLower(name, "name"))))
         out.push_back(value);
     }
     i = p;

@@ -28,8 +28,11 @@ struct anchorCase {
 
 // Each note's headings and the anchors GitHub gives them.
 const anchorCase anchorCases[] = {
-    {"# Install *now*\n## FAQ?\n## FAQ\n# `x_y` & \xC3\x9Cn\xC3\xAF" "code \xF0\x9F\x99\x82\n",
-     {"install-now", "faq", "faq-1", "x_y--\xC3\xBCn\xC3\xAF" "code-"}},
+    {"# Install *now*\n## FAQ?\n## FAQ\n# `x_y` & \xC3\x9Cn\xC3\xAF"
+     "code \xF0\x9F\x99\x82\n",
+     {"install-now", "faq", "faq-1",
+      "x_y--\xC3\xBCn\xC3\xAF"
+      "code-"}},
     {"# Hello, World! (v2.0)\n", {"hello-world-v20"}},
     {"# C++ & C#\n", {"c--c"}},
     {"# a -- b\n", {"a----b"}},
@@ -147,8 +150,8 @@ std::string json(const std::vector<std::vector<std::string>>& notes) {
 
 // What github-slugger gives: per note, its anchors.
 std::vector<std::vector<std::string>> slugger(const std::vector<std::vector<std::string>>& notes) {
-  std::filesystem::path input =
-      std::filesystem::temp_directory_path() / ("anchor_test." + std::to_string(getpid()) + ".json");
+  std::filesystem::path input = std::filesystem::temp_directory_path() /
+                                ("anchor_test." + std::to_string(getpid()) + ".json");
   std::ofstream(input, std::ios::binary) << json(notes);
   std::string cmd = std::string("node '") + QUILL_SLUGGER_SCRIPT + "' '" + QUILL_GITHUB_SLUGGER +
                     "' '" + input.string() + "'";
@@ -173,9 +176,9 @@ bool sluggerMissing() {
          !std::filesystem::exists(std::filesystem::path(QUILL_GITHUB_SLUGGER) / "index.js");
 }
 
-#define SKIP_WITHOUT_SLUGGER()                                                       \
-  if (sluggerMissing())                                                              \
-  GTEST_SKIP() << "node or github-slugger missing (" QUILL_GITHUB_SLUGGER            \
+#define SKIP_WITHOUT_SLUGGER()                                            \
+  if (sluggerMissing())                                                   \
+  GTEST_SKIP() << "node or github-slugger missing (" QUILL_GITHUB_SLUGGER \
                   "); scripts/setup installs node, scripts/fetch-testdata the package"
 
 void compareWithSlugger(const std::vector<std::string>& notes) {

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     std::vector<ix::noteText> notes = cut(text);
     auto t0 = std::chrono::steady_clock::now();
     ix::Index index(std::move(notes));
-    millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(millis.begin(), millis.end());
 
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
     footnotes += n.footnoteRefs.size() + n.footnoteDefs.size();
   }
   size_t entries = links + anchors + footnotes;
-  std::printf("%zu notes, %zu bytes of text: %zu links, %zu anchors, %zu footnote entries\n",
-              count, text.size(), links, anchors, footnotes);
+  std::printf("%zu notes, %zu bytes of text: %zu links, %zu anchors, %zu footnote entries\n", count,
+              text.size(), links, anchors, footnotes);
   std::printf("index: %zu bytes (%.2f%% of the text), %.0f per note, %.0f per entry\n", bytes,
               100.0 * static_cast<double>(bytes) / static_cast<double>(text.size()),
               static_cast<double>(bytes) / static_cast<double>(count),
@@ -108,8 +109,13 @@ int main(int argc, char** argv) {
   before = heapInUse();
   std::string many;
   for (int i = 0; i < 100000; i++)
-    many.append("some text [link ").append(std::to_string(i)).append("](folder/note")
-        .append(std::to_string(i % 97)).append(".md#heading-").append(std::to_string(i)).append(")\n");
+    many.append("some text [link ")
+        .append(std::to_string(i))
+        .append("](folder/note")
+        .append(std::to_string(i % 97))
+        .append(".md#heading-")
+        .append(std::to_string(i))
+        .append(")\n");
   size_t manyBytes = many.size();
   ix::Index linked;
   linked.Update("many.md", std::move(many));
