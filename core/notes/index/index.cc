@@ -36,31 +36,45 @@ std::vector<int64_t> lineStarts(std::string_view s) {
 }
 
 // Strings built from pieces of other text, with the way back from an
-// offset in the string to the piece's byte it came from.
+// offset in the string to the piece's byte it came from, and for the lines
+// of a block, the source line each piece is the end of.
 struct joined {
+  struct piece {
+    size_t at;              // in text
+    std::string_view from;  // the piece where it lies
+    int64_t line;           // its source line, or 0
+  };
   std::string text;
-  std::vector<std::pair<size_t, const char*>> pieces;  // offset in text, source
+  std::vector<piece> pieces;
 
-  void add(std::string_view piece) {
-    pieces.emplace_back(text.size(), piece.data());
-    text.append(piece);
+  void add(std::string_view from, int64_t line = 0) {
+    pieces.push_back({text.size(), from, line});
+    text.append(from);
   }
   void addSeparator(char c) { text.push_back(c); }
-  const char* source(size_t at) const {
+  const piece* find(size_t at) const {
     auto it = std::upper_bound(pieces.begin(), pieces.end(), at,
-                               [](size_t a, const auto& p) { return a < p.first; });
-    if (it == pieces.begin()) return nullptr;
-    --it;
-    return it->second + (at - it->first);
+                               [](size_t a, const piece& p) { return a < p.at; });
+    return it == pieces.begin() ? nullptr : &*--it;
+  }
+  const char* source(size_t at) const {
+    const piece* p = find(at);
+    return p ? p->from.data() + (at - p->at) : nullptr;
   }
 };
 
-// A block's lines joined with LF.
+// The first source line of a block whose lines are all source lines.
+int64_t firstLineOf(const md::node& b) {
+  return b.endLine - static_cast<int64_t>(b.lines.size()) + 1;
+}
+
+// The lines of an HTML block or a verbatim block joined with LF.
 joined linesOf(const md::node& b) {
   joined out;
+  int64_t first = firstLineOf(b);
   for (size_t i = 0; i < b.lines.size(); i++) {
     if (i) out.addSeparator('\n');
-    out.add(b.lines[i]);
+    out.add(b.lines[i], first > 0 ? first + static_cast<int64_t>(i) : 0);
   }
   return out;
 }
@@ -77,6 +91,32 @@ struct docContext {
   int64_t lineStartOf(int64_t line) const {
     if (line < 1 || static_cast<size_t>(line) > starts.size()) return -1;
     return noteOffset(doc.text->data() + starts[static_cast<size_t>(line - 1)]);
+  }
+
+  // The offset in the note of the byte `back` bytes before the end of a
+  // source line (its blanks at the end left out when trimmed): where a line
+  // the parser rewrote (tabs of its indentation expanded) has its bytes, as
+  // it ends as its source line does.
+  int64_t fromLineEnd(int64_t line, size_t back, bool trimmed) const {
+    if (line < 1 || static_cast<size_t>(line) > starts.size()) return -1;
+    std::string_view text = *doc.text;
+    size_t begin = static_cast<size_t>(starts[static_cast<size_t>(line - 1)]);
+    size_t end = static_cast<size_t>(line) < starts.size()
+                     ? static_cast<size_t>(starts[static_cast<size_t>(line)] - 1)
+                     : text.size();
+    while (trimmed && end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) end--;
+    return back <= end - begin ? noteOffset(text.data() + end - back) : -1;
+  }
+
+  // The offset in the note of byte `at` of the lines of an HTML or
+  // verbatim block joined, or fallback.
+  int64_t offsetIn(const joined& j, size_t at, int64_t fallback) const {
+    const joined::piece* p = j.find(at);
+    if (!p) return fallback;
+    size_t in = at - p->at;
+    if (inside(*doc.text, p->from.data())) return noteOffset(p->from.data() + in);
+    int64_t off = p->line > 0 ? fromLineEnd(p->line, p->from.size() - in, true) : -1;
+    return off >= 0 ? off : fallback;
   }
 };
 
@@ -153,12 +193,9 @@ class indexer {
       case md::kindParagraph:
         inlines(ctx, paragraphSource(ctx, b), b.inlines);
         break;
-      case md::kindHeading: {
-        inlineSource src;
-        src.fallback = ctx.lineStartOf(b.startLine);
-        inlines(ctx, src, b.inlines);
+      case md::kindHeading:
+        inlines(ctx, headingSource(ctx, b), b.inlines);
         break;
-      }
       case md::kindTable:
         if (b.cells) {
           inlineSource src;
@@ -170,12 +207,9 @@ class indexer {
         break;
       case md::kindHTMLBlock: {
         joined html = linesOf(b);
-        inlineSource src;
-        src.fallback = ctx.lineStartOf(b.startLine);
         for (std::string_view name : md::HTMLAnchors(html.text))
-          htmlAnchor(
-              name,
-              locate(ctx, src, html.source(static_cast<size_t>(name.data() - html.text.data()))));
+          htmlAnchor(name, ctx.offsetIn(html, static_cast<size_t>(name.data() - html.text.data()),
+                                        ctx.lineStartOf(firstLineOf(b))));
         break;
       }
       case md::kindUnknown:
@@ -197,11 +231,16 @@ class indexer {
     int64_t firstLine = b.endLine - static_cast<int64_t>(b.lines.size()) + 1;
     src.fallback = ctx.lineStartOf(firstLine);
     if (b.lines.empty() || b.inlines.empty()) return src;
-    const md::inl* first = b.inlines[0];
-    const char* start = startOf(*first);
-    if (!start || inside(*ctx.doc.text, start)) return src;
-    // The copy: its first byte is the first node's, less the markup that
-    // opens it.
+    // The copy's first byte is its first node's. A paragraph may open with
+    // hard breaks, lines of a backslash alone, which have no bytes of their
+    // own: it starts two bytes before the next node for each.
+    const char* start = nullptr;
+    size_t lead = 0;
+    for (; lead < b.inlines.size() && !(start = startOf(*b.inlines[lead])); lead++)
+      if (b.inlines[lead]->kind != md::inlHardBreak || b.inlines[lead]->n != 1) return src;
+    if (!start) return src;
+    start -= 2 * lead;
+    if (inside(*ctx.doc.text, start)) return src;
     src.base = start;
     size_t at = 0;
     for (size_t i = 0; i < b.lines.size(); i++) {
@@ -210,15 +249,9 @@ class indexer {
       if (inside(*ctx.doc.text, l.data())) {
         off = ctx.noteOffset(l.data());
       } else {
-        // A line the parser rewrote (a tab split by a container's
-        // indentation) ends as its source line ends.
-        int64_t line = firstLine + static_cast<int64_t>(i);
-        if (firstLine > 0 && static_cast<size_t>(line) <= ctx.starts.size()) {
-          size_t end = static_cast<size_t>(line) < ctx.starts.size()
-                           ? static_cast<size_t>(ctx.starts[static_cast<size_t>(line)] - 1)
-                           : ctx.doc.text->size();
-          if (end >= l.size()) off = ctx.noteOffset(ctx.doc.text->data() + end - l.size());
-        }
+        // A tab split by a container's indentation; the line keeps the
+        // blanks at its end.
+        off = ctx.fromLineEnd(firstLine + static_cast<int64_t>(i), l.size(), false);
       }
       src.lines.push_back({at, off});
       at += l.size() + 1;
@@ -227,8 +260,48 @@ class indexer {
     return src;
   }
 
+  // A setext heading of several lines has them trimmed and joined with
+  // spaces into a copy: each line of the copy is the end of a source line
+  // above the underline, found from the last line up.
+  inlineSource headingSource(const docContext& ctx, const md::node& b) {
+    inlineSource src;
+    src.fallback = ctx.lineStartOf(b.startLine);
+    if (b.lines.empty() || inside(*ctx.doc.text, b.lines[0].data())) return src;
+    std::string_view copy = b.lines[0];
+    std::string_view text = *ctx.doc.text;
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t left = copy.size();  // the copy's bytes not yet placed
+    for (int64_t line = b.startLine - 1;
+         line >= 1 && left > 0 && line <= int64_t(ctx.starts.size()); line--) {
+      size_t begin = static_cast<size_t>(ctx.starts[static_cast<size_t>(line - 1)]);
+      size_t end = static_cast<size_t>(line) < ctx.starts.size()
+                       ? static_cast<size_t>(ctx.starts[static_cast<size_t>(line)] - 1)
+                       : text.size();
+      while (end > begin && isBlank(text[end - 1])) end--;
+      size_t same = 0;
+      while (same < left && same < end - begin && copy[left - 1 - same] == text[end - 1 - same])
+        same++;
+      // The line's part starts with a non-blank, after the space that
+      // joined it to the line before (or at the copy's start).
+      size_t k = same;
+      while (k > 0 && (isBlank(copy[left - k]) || (left - k > 0 && copy[left - k - 1] != ' '))) k--;
+      if (k == 0) break;
+      left -= k;
+      src.lines.push_back({left, ctx.noteOffset(text.data() + end - k)});
+      if (left > 0) left--;  // the joining space
+    }
+    std::reverse(src.lines.begin(), src.lines.end());
+    if (src.lines.empty() || src.lines.front().start != 0) src.lines.clear();
+    src.base = copy.data();
+    src.size = copy.size();
+    return src;
+  }
+
   // The first byte of an inline node in the text it was parsed from: a
-  // container's is its first child's less the markup before it.
+  // container's is its first child's less the markup that opens it. Line
+  // breaks have no bytes of their own: a container that opens with one
+  // opens before the blanks, backslash and line feed before its next child
+  // (or its closing bracket).
   static const char* startOf(const md::inl& i) {
     switch (i.kind) {
       case md::inlHardBreak:
@@ -241,13 +314,18 @@ class indexer {
       case md::inlImage: {
         int64_t open = i.kind == md::inlLink ? 1 : i.kind == md::inlImage ? 2 : i.n;
         md::inlList kids = i.kids();
-        if (kids.empty()) {
-          // "[](dest)": the brackets just before the tail.
-          std::string_view tail = i.tailSrc();
-          return tail.data() ? tail.data() - open - 1 : nullptr;
+        const char* s = nullptr;
+        size_t k = 0;
+        while (k < kids.size() && !(s = startOf(*kids[k]))) k++;
+        if (k == 0 && s) return s - open;
+        if (!s) {
+          std::string_view tail = i.tailSrc();  // "(dest)", after the "]"
+          if (!tail.data()) return nullptr;
+          s = tail.data() - 1;
         }
-        const char* s = startOf(*kids[0]);
-        return s ? s - open : nullptr;
+        const char* q = s - 1;
+        while (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\\') q--;
+        return q - (open - 1);
       }
       default:
         return i.src().data();
@@ -351,9 +429,7 @@ class indexer {
     } else {
       while (end < s.size() && !std::string_view(" \t\n").contains(s[end])) end++;
     }
-    inlineSource src;
-    src.fallback = ctx.lineStartOf(b.startLine);
-    addLink(linkKind::definition, locate(ctx, src, def.source(open)),
+    addLink(linkKind::definition, ctx.offsetIn(def, open, ctx.lineStartOf(firstLineOf(b))),
             destination(s.substr(d, end - d)));
   }
 
@@ -361,33 +437,39 @@ class indexer {
   // parsed as a note of its own, as the footnote shows it.
   void footnoteDefinition(const docContext& ctx, const md::node& b) {
     if (b.lines.empty()) return;
+    joined lines = linesOf(b);
     std::string_view first = b.lines[0];
     size_t close = first.find("]:");
     if (first.size() < 2 || close == std::string_view::npos) return;
-    inlineSource src;
-    src.fallback = ctx.lineStartOf(b.startLine);
+    int64_t fallback = ctx.lineStartOf(firstLineOf(b));
     out_.footnoteDefs.push_back(
-        {std::string(first.substr(2, close - 2)), pos(locate(ctx, src, first.data()))});
+        {std::string(first.substr(2, close - 2)), pos(ctx.offsetIn(lines, 0, fallback))});
     if (ctx.depth + 1 >= maxNoteDepth) return;
-    std::string_view rest = first.substr(close + 2);
-    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-    joined body;
-    body.add(rest);
+    // The body, and where each of its bytes is in the block's lines.
+    std::string body;
+    std::vector<std::pair<size_t, size_t>> at;  // body offset, lines offset
+    size_t from = close + 2;
+    while (from < first.size() && (first[from] == ' ' || first[from] == '\t')) from++;
+    at.emplace_back(0, from);
+    body.append(first.substr(from));
     for (size_t k = 1; k < b.lines.size(); k++) {
       std::string_view l = b.lines[k];
       size_t cut = 0;
       while (cut < 4 && cut < l.size() && l[cut] == ' ') cut++;
-      body.addSeparator('\n');
-      body.add(l.substr(cut));
+      body.push_back('\n');
+      at.emplace_back(body.size(), lines.pieces[k].at + cut);
+      body.append(l.substr(cut));
     }
-    md::Document sub = md::Parse(body.text);
+    md::Document sub = md::Parse(std::move(body));
     const std::string* subText = sub.text.get();
     document(
         sub,
         [&, subText](const char* p) -> int64_t {
-          const char* q = body.source(static_cast<size_t>(p - subText->data()));
-          if (q && inside(*ctx.doc.text, q)) return ctx.noteOffset(q);
-          return src.fallback;
+          size_t o = static_cast<size_t>(p - subText->data());
+          auto it = std::upper_bound(at.begin(), at.end(), o,
+                                     [](size_t a, const auto& e) { return a < e.first; });
+          --it;
+          return ctx.offsetIn(lines, it->second + (o - it->first), fallback);
         },
         ctx.depth + 1);
   }

@@ -105,21 +105,31 @@ TEST(Index, Entries) {
   EXPECT_EQ(readme->footnoteRefs[0].at.column, 10);
 }
 
-// Every link's position points at its first byte, in the text as given.
+// Every position points at the first byte of what it is the position of, in
+// the text as given: a link's "[", "![" or "<", a footnote's "[^", an HTML
+// anchor's value.
 void expectPositions(const std::string& text, const ix::note& n) {
   std::vector<size_t> starts{0};
   for (size_t i = 0; i < text.size(); i++)
     if (text[i] == '\n') starts.push_back(i + 1);
-  for (const ix::link& l : n.links) {
-    ASSERT_GE(l.at.line, 1) << l.dest;
-    ASSERT_LE(static_cast<size_t>(l.at.line), starts.size()) << l.dest;
-    size_t offset = static_cast<size_t>(l.at.offset);
-    EXPECT_EQ(offset, starts[static_cast<size_t>(l.at.line - 1)] + l.at.column - 1) << l.dest;
-    ASSERT_LT(offset, text.size()) << l.dest;
-    char want = l.kind == ix::linkKind::image ? '!' : l.kind == ix::linkKind::autolink ? '<' : '[';
-    EXPECT_EQ(text[offset], want) << n.path << ":" << l.at.line << ":" << l.at.column << " "
-                                  << l.dest;
-  }
+  auto expectAt = [&](const ix::position& at, std::string_view want, std::string_view what) {
+    ASSERT_GE(at.line, 1) << what;
+    ASSERT_LE(static_cast<size_t>(at.line), starts.size()) << what;
+    size_t offset = static_cast<size_t>(at.offset);
+    EXPECT_EQ(offset, starts[static_cast<size_t>(at.line - 1)] + at.column - 1) << what;
+    EXPECT_EQ(std::string_view(text).substr(offset, want.size()), want)
+        << n.path << ":" << at.line << ":" << at.column << " " << what;
+  };
+  for (const ix::link& l : n.links)
+    expectAt(l.at,
+             l.kind == ix::linkKind::image      ? "!["
+             : l.kind == ix::linkKind::autolink ? "<"
+                                                : "[",
+             l.dest);
+  for (const ix::footnote& f : n.footnoteRefs) expectAt(f.at, "[^" + f.label + "]", f.label);
+  for (const ix::footnote& f : n.footnoteDefs) expectAt(f.at, "[^" + f.label + "]:", f.label);
+  for (const ix::anchor& a : n.anchors)
+    if (a.html) expectAt(a.at, a.name, a.name);
 }
 
 TEST(Index, PositionsInContainersAndCRLF) {
@@ -145,6 +155,69 @@ std::string corpus() {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// Notes of the bytes that matter to links, in every arrangement a fixed
+// seed makes: containers, continuation lines, tabs, escapes, CR LF.
+TEST(Index, PositionsOnGeneratedNotes) {
+  const std::string_view pieces[] = {"[",
+                                     "]",
+                                     "(",
+                                     ")",
+                                     "![",
+                                     "](",
+                                     "<",
+                                     ">",
+                                     "\n",
+                                     "\r\n",
+                                     " ",
+                                     "  ",
+                                     "\t",
+                                     "*",
+                                     "**",
+                                     "_",
+                                     "`",
+                                     "\\",
+                                     "> ",
+                                     "- ",
+                                     "1. ",
+                                     "    ",
+                                     "a",
+                                     "x.md",
+                                     "#",
+                                     "^",
+                                     ":",
+                                     "|",
+                                     "~~",
+                                     "\n\n",
+                                     "<a id=\"x\">",
+                                     "<http://a.b>",
+                                     "[^1]",
+                                     "[^1]: ",
+                                     "[r]: ",
+                                     "```\n",
+                                     "$$\n",
+                                     "::: n\n"};
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  size_t links = 0;
+  for (int note = 0; note < 20000; note++) {
+    std::string text;
+    for (size_t n = next() % 100; n > 0; n--) text += pieces[next() % std::size(pieces)];
+    ix::note got = ix::IndexNote("g.md", text);
+    links += got.links.size();
+    expectPositions(text, got);
+    if (HasFailure()) {
+      ADD_FAILURE() << "in " << ::testing::PrintToString(text);
+      return;
+    }
+  }
+  EXPECT_GT(links, 1000u);
 }
 
 TEST(Index, PositionsOnCorpus) {
