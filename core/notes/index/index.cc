@@ -143,9 +143,10 @@ class indexer {
     docContext ctx{doc, lineStarts(*doc.text), std::move(noteOffset), depth};
     if (depth == 0)
       for (md::headingAnchor& a : md::HeadingAnchors(doc)) {
-        std::string_view text = a.heading->lines.empty() ? std::string_view() : a.heading->lines[0];
-        int64_t at = inside(*doc.text, text.data()) ? ctx.noteOffset(text.data())
-                                                    : ctx.lineStartOf(a.heading->startLine);
+        // An empty heading is where its line starts.
+        std::string_view text = a.heading->lines.empty() ? "" : a.heading->lines[0];
+        int64_t at = text.empty() ? ctx.lineStartOf(a.heading->startLine)
+                                  : locate(ctx, headingSource(ctx, *a.heading), text.data());
         out_.anchors.push_back({std::move(a.name), pos(at), false});
       }
     block(ctx, *doc.root);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/notes/markdown/markdown.h"
+
 namespace ix = quill::noteindex;
+namespace md = quill::markdown;
 
 namespace {
 
@@ -112,12 +115,18 @@ void expectPositions(const std::string& text, const ix::note& n) {
   std::vector<size_t> starts{0};
   for (size_t i = 0; i < text.size(); i++)
     if (text[i] == '\n') starts.push_back(i + 1);
-  auto expectAt = [&](const ix::position& at, std::string_view want, std::string_view what) {
+  // The offset, line and column agree, within the text.
+  auto expectValid = [&](const ix::position& at, std::string_view what) {
     ASSERT_GE(at.line, 1) << what;
     ASSERT_LE(static_cast<size_t>(at.line), starts.size()) << what;
-    size_t offset = static_cast<size_t>(at.offset);
-    EXPECT_EQ(offset, starts[static_cast<size_t>(at.line - 1)] + at.column - 1) << what;
-    EXPECT_EQ(std::string_view(text).substr(offset, want.size()), want)
+    EXPECT_EQ(static_cast<size_t>(at.offset),
+              starts[static_cast<size_t>(at.line - 1)] + at.column - 1)
+        << what;
+    ASSERT_LE(static_cast<size_t>(at.offset), text.size()) << what;
+  };
+  auto expectAt = [&](const ix::position& at, std::string_view want, std::string_view what) {
+    expectValid(at, what);
+    EXPECT_EQ(std::string_view(text).substr(static_cast<size_t>(at.offset), want.size()), want)
         << n.path << ":" << at.line << ":" << at.column << " " << what;
   };
   for (const ix::link& l : n.links)
@@ -130,6 +139,18 @@ void expectPositions(const std::string& text, const ix::note& n) {
   for (const ix::footnote& f : n.footnoteDefs) expectAt(f.at, "[^" + f.label + "]:", f.label);
   for (const ix::anchor& a : n.anchors)
     if (a.html) expectAt(a.at, a.name, a.name);
+  // A heading's is its text's first byte, past the markers and blanks.
+  std::vector<md::headingAnchor> headings = md::HeadingAnchors(md::Parse(text));
+  ASSERT_LE(headings.size(), n.anchors.size());
+  for (size_t h = 0; h < headings.size(); h++) {
+    const ix::anchor& a = n.anchors[h];
+    ASSERT_FALSE(a.html);
+    if (headings[h].text.empty()) continue;
+    expectValid(a.at, a.name);
+    ASSERT_LT(static_cast<size_t>(a.at.offset), text.size()) << a.name;
+    EXPECT_FALSE(std::string_view(" \t\n").contains(text[static_cast<size_t>(a.at.offset)]))
+        << n.path << ":" << a.at.line << ":" << a.at.column << " " << a.name;
+  }
 }
 
 TEST(Index, PositionsInContainersAndCRLF) {
@@ -141,12 +162,18 @@ TEST(Index, PositionsInContainersAndCRLF) {
       "[^1]: note with [a](b.md)\n    and [c](d.md) on the next line\n\n> [^2]: quoted [e](f.md)\n",
       "[x]: <dest.md>\n[y]:\n  other.md\n",
       "- \t[tab](x.md)\n  \t[tab2](y.md)\n",
+      "> a [one](x.md)\n> b [two](y.md)\n> ===\n",
   };
   for (const std::string& text : notes) {
     ix::note n = ix::IndexNote("n.md", text);
     EXPECT_FALSE(n.links.empty()) << text;
     expectPositions(text, n);
   }
+  // A setext heading of two lines is at its first line's text.
+  ix::note setext = ix::IndexNote("n.md", notes[std::size(notes) - 1]);
+  ASSERT_EQ(setext.anchors.size(), 1u);
+  EXPECT_EQ(setext.anchors[0].name, "a-one-b-two");
+  EXPECT_EQ(setext.anchors[0].at, (ix::position{2, 1, 3}));
 }
 
 // The corpus, or "" where it is missing.
