@@ -7,7 +7,7 @@
 // the workspace root, "/"-separated ("plans/q3.md"). The index reads notes it
 // is given as (path, text) and keeps, per note, only what it found:
 //
-// - anchors: each heading's (markdown.h, Anchors) and those raw HTML
+// - anchors: each heading's (markdown.h, HeadingAnchors) and those raw HTML
 //   declares (id="x", <a name="x">);
 // - links: inline links and images, autolinks, and the destinations of link
 //   reference definitions (the dialect has no reference links, so a
@@ -61,7 +61,8 @@ struct position {
 
 struct anchor {
   std::string name;   // "budget", "faq-1"; a heading may give "" (an empty heading)
-  position at;        // a heading: its text's first byte; raw HTML: the value's
+  position at;        // a heading's text's first byte (an empty heading's line's
+                      // start), or the first byte of the value of raw HTML's attribute
   bool html = false;  // declared by raw HTML rather than by a heading
 };
 

@@ -35,6 +35,16 @@ std::string show(const std::vector<ix::finding>& fs) {
   return out;
 }
 
+TEST(Index, ManualExample) {
+  ix::Index index({{"README.md", "# Intro\n[plan](plans/q3.md#budget)\n"},
+                   {"plans/q3.md", "# Budget\n"}});
+  std::vector<ix::backlink> to = index.LinksTo("plans/q3.md", "budget");
+  ASSERT_EQ(to.size(), 1u);
+  EXPECT_EQ(to[0].from->path, "README.md");
+  EXPECT_EQ(to[0].link->at.line, 2);
+  EXPECT_TRUE(ix::Check(index, [](const std::string&) { return ix::entry::none; }).empty());
+}
+
 TEST(Index, FixtureFindings) {
   ix::Index index = loadFixture();
   // Everything else in the fixture is fine or not a link: links to folders,
