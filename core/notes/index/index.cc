@@ -229,7 +229,7 @@ class indexer {
   // they follow one another there, otherwise a copy the tree keeps.
   inlineSource paragraphSource(const docContext& ctx, const md::node& b) {
     inlineSource src;
-    int64_t firstLine = b.endLine - static_cast<int64_t>(b.lines.size()) + 1;
+    int64_t firstLine = firstLineOf(b);
     src.fallback = ctx.lineStartOf(firstLine);
     if (b.lines.empty() || b.inlines.empty()) return src;
     // The copy's first byte is its first node's. A paragraph may open with
@@ -530,8 +530,8 @@ void resolve(link& l, std::string_view notePath) {
   }
   std::string path = percentDecoded(d);
   std::vector<std::string_view> parts;
-  std::string_view folder =
-      notePath.substr(0, notePath.rfind('/') == std::string_view::npos ? 0 : notePath.rfind('/'));
+  size_t slash = notePath.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? "" : notePath.substr(0, slash);
   auto push = [&](std::string_view p) {
     for (size_t i = 0; i <= p.size();) {
       size_t slash = std::min(p.find('/', i), p.size());
