@@ -536,6 +536,63 @@ std::string Format(std::string_view text);
 bool sameMeaning(const node& a, const node& b);
 
 // ---------------------------------------------------------------------------
+// Anchors
+//
+// A heading's anchor is the name a link reaches it by ("notes.md#install"):
+// the heading's text content lower-cased, every character dropped that is
+// not a letter, a mark, a decimal or letter number, connector punctuation
+// ("_"), "-" or a space, and each space made "-". A name already taken by
+// an earlier heading of the note gets "-1", then "-2", ..., skipping names
+// that are taken. So GitHub names them, and so does the npm package
+// github-slugger (the tests compare with it):
+//
+//   md::Document doc = md::Parse("# Install *now*\n## FAQ?\n## FAQ\n# `x_y` & Ünïcode 🙂\n");
+//   for (const md::headingAnchor& a : md::HeadingAnchors(doc)) std::cout << a.name << "\n";
+//   // install-now
+//   // faq
+//   // faq-1
+//   // x_y--ünïcode-
+//
+// The text content is what a browser shows of the heading: text with its
+// backslash escapes decoded, code spans' content, autolinks as shown, the
+// text of emphasis and links; raw HTML tags and images give nothing (GitHub
+// ignores an image's alt text there), a line break gives a line feed, which
+// the rule then drops. Lower-casing is Unicode's full mapping as JavaScript
+// does it ("İ" gives "i" and a combining dot, a final "Σ" gives "ς").
+//
+// Raw HTML declares anchors as well: id="x" on any element and name="x" on
+// <a>, in HTML blocks and inline HTML (not in code, where it is text).
+
+// Text with its backslash escapes decoded ("\\*a\\*" gives "*a*").
+std::string Unescaped(std::string_view text);
+
+// The plain text of inline content, as an image's alt text or a page title
+// shows it: text (escapes decoded), code spans' content, autolinks as shown,
+// the text inside emphasis and links, images' descriptions as plain text;
+// raw HTML gives nothing, a line break a space.
+std::string PlainText(inlList content);
+
+// The anchor of a heading whose text content is `text`, before numbering.
+std::string Slug(std::string_view text);
+
+struct headingAnchor {
+  const node* heading;  // in the Document it came from
+  std::string text;     // its text content, as the name was made from it
+  std::string name;     // numbered: "faq-1"; a heading that keeps no character gets ""
+};
+// One anchor per heading of the note, in order, numbered where taken. The
+// headings of the note's nested notes (footnotes, colon fences) are not
+// among them: those are not in the tree.
+std::vector<headingAnchor> HeadingAnchors(const Document& doc);
+
+// The anchors that a piece of raw HTML declares, in order: the attributes'
+// values as typed, views into html. Comments and the text between tags
+// declare none, and neither does an empty value.
+//
+//   md::HTMLAnchors("<a name=\"top\"></a><h2 id='x'>");  // "top", "x"
+std::vector<std::string_view> HTMLAnchors(std::string_view html);
+
+// ---------------------------------------------------------------------------
 // HTML
 //
 // HTML gives a note as HTML, written out as the tree is read (no second
