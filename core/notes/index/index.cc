@@ -197,15 +197,14 @@ class indexer {
       case md::kindHeading:
         inlines(ctx, headingSource(ctx, b), b.inlines);
         break;
-      case md::kindTable:
-        if (b.cells) {
-          inlineSource src;
-          src.fallback = ctx.lineStartOf(b.startLine);
-          for (md::inlList cell : b.cells->header) inlines(ctx, src, cell);
-          for (const auto& row : b.cells->rows)
-            for (md::inlList cell : row) inlines(ctx, src, cell);
-        }
+      case md::kindTable: {
+        inlineSource src;
+        src.fallback = ctx.lineStartOf(b.startLine);
+        md::tableReader cells(b);
+        for (size_t r = 0; r < cells.rows(); r++)
+          for (md::inlList cell : cells.row(r)) inlines(ctx, src, cell);
         break;
+      }
       case md::kindHTMLBlock: {
         joined html = linesOf(b);
         for (std::string_view name : md::HTMLAnchors(html.text))
