@@ -11,11 +11,11 @@ int exitFor(std::string_view code) {
     std::string_view code;
     int exit;
   } table[] = {
-      {"NOT_PAIRED", notPairedStatus},     {"HASH_MISMATCH", hashMismatchStatus},
-      {"PEER_OFFLINE", offlineStatus},     {"NO_TAILNET", offlineStatus},
-      {"EXPIRED", goneStatus},             {"PAIRING_EXPIRED", goneStatus},
-      {"NOT_FOUND", goneStatus},           {"RATE_LIMITED", busyStatus},
-      {"SEQUENCE_GAP", busyStatus},        {"INVALID", usageStatus},
+      {"NOT_PAIRED", notPairedStatus},   {"HASH_MISMATCH", hashMismatchStatus},
+      {"PEER_OFFLINE", offlineStatus},   {"NO_TAILNET", offlineStatus},
+      {"EXPIRED", goneStatus},           {"PAIRING_EXPIRED", goneStatus},
+      {"NOT_FOUND", goneStatus},         {"RATE_LIMITED", busyStatus},
+      {"SEQUENCE_GAP", busyStatus},      {"INVALID", usageStatus},
       {"METHOD_NOT_FOUND", usageStatus},
   };
   for (const auto& row : table)
@@ -32,9 +32,9 @@ std::expected<std::string_view, callError> app::call(std::string_view method,
   if (!conn) {
     auto c = env.Dialer();
     if (!c)
-      return std::unexpected(callError{
-          "NO_SERVER", "Quillmere is not running (or the control channel is unavailable)",
-          noServerStatus});
+      return std::unexpected(
+          callError{"NO_SERVER", "Quillmere is not running (or the control channel is unavailable)",
+                    noServerStatus});
     conn = std::move(*c);
     reader = std::make_unique<pipes::lineReader>(*conn);
   }
