@@ -149,7 +149,8 @@ TEST(DiffHeader, NamesThePath) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(unifiedDiff(c.path, "a\n", "b\n").starts_with(c.header))
-        << c.path << "\n" << unifiedDiff(c.path, "a\n", "b\n");
+        << c.path << "\n"
+        << unifiedDiff(c.path, "a\n", "b\n");
 }
 
 TEST(DiffEqual, IsEmpty) {
