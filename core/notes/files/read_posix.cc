@@ -1,11 +1,13 @@
 // Reading a note on POSIX systems: open, fstat and one read for a regular
 // file, so that a folder of small notes costs the kernel four calls a note.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/notes/files/files.h"
@@ -36,6 +38,22 @@ bool readRest(int fd, std::string& text, size_t have, size_t want) {
   }
 }
 
+// Makes room for bytes in text, whose contents are to be replaced. Room for
+// a large note is asked for as huge pages before the read first touches it:
+// on small pages the kernel would stop the copy at every 4 KiB to provide
+// and zero another page, which costs a large note more than the read.
+void makeRoom(std::string& text, size_t bytes) {
+  if (text.capacity() >= bytes) return;
+  text.clear();
+  text.reserve(bytes);
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t huge = uintptr_t{2} << 20;
+  auto at = reinterpret_cast<uintptr_t>(text.data());
+  uintptr_t from = (at + huge - 1) & ~(huge - 1), to = (at + bytes) & ~(huge - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 std::expected<void, std::string> readFile(const std::string& path, std::string& text) {
@@ -54,6 +72,7 @@ std::expected<void, std::string> readFile(const std::string& path, std::string& 
     // One byte more than the size tells a file that grew from one that
     // did not in the same call: the read comes back short at the end.
     size_t size = static_cast<size_t>(st.st_size);
+    makeRoom(text, size + 1);
     ssize_t got = 0;
     text.resize_and_overwrite(size + 1, [&](char* p, size_t) {
       do got = read(fd, p, size + 1);
