@@ -73,9 +73,10 @@ std::expected<void, std::string> readFile(const std::string& path, std::string& 
 // Work in order
 // -------------
 //
-// Runs work(0) to work(n - 1) on up to `jobs` threads and hands each result
-// to emit, on the calling thread, in the order of i; emit(i, ...) runs once
-// work(i) and every emit before it are done. A thread takes up to
+// Runs work(0) to work(n - 1) on up to `jobs` threads, the calling thread
+// among them, and hands each result to emit, on the calling thread, in the
+// order of i; emit(i, ...) runs once work(i) and every emit before it are
+// done. A thread takes up to
 // batchMost indexes at a time (fewer when n is small beside jobs, so that
 // the threads finish together), so a list of many small pieces of work
 // costs few hand-overs; and no batch is taken more than 2 * jobs batches
