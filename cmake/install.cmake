@@ -46,8 +46,9 @@ install(FILES completions/quillctl.ps1 RENAME quillctl.psm1
 # include/quillmere, so `#include "core/notes/markdown/markdown.h"` works in
 # the repository and against an installed tree alike.
 set(quill_libraries
-  quill_noteindex quill_markdown quill_identity quill_notes quill_pairing quill_vault quill_vsync
-  quill_xfer quill_clip quill_intro quill_manifest quill_peer quill_proto quill_text)
+  quill_noteindex quill_markdown quill_notefiles quill_identity quill_notes quill_pairing
+  quill_vault quill_vsync quill_xfer quill_clip quill_intro quill_manifest quill_peer quill_proto
+  quill_text)
 set(quill_includedir ${CMAKE_INSTALL_INCLUDEDIR}/quillmere)
 set(quill_pc_libs "")
 foreach(lib ${quill_libraries})

@@ -46,13 +46,24 @@ namespace cli {
 
 class progressLine;
 
+// The exit statuses of quillctl, which tell a script what went wrong.
+inline constexpr int okStatus = 0;
+inline constexpr int failedStatus = 1;        // any failure without a status of its own
+inline constexpr int usageStatus = 2;         // bad usage, or a request the service calls invalid
+inline constexpr int noServerStatus = 3;      // the service cannot be reached, or the channel broke
+inline constexpr int notPairedStatus = 4;     // no paired device (matches)
+inline constexpr int hashMismatchStatus = 5;  // a transferred file arrived other than it left
+inline constexpr int offlineStatus = 6;       // peer offline, no tailnet, a failed doctor check
+inline constexpr int goneStatus = 7;          // expired, not found, rejected or cancelled
+inline constexpr int busyStatus = 8;          // rate limited, or a sequence gap
+
 // A failure with a control-channel code and the exit status it yields.
 struct callError {
   std::string Code;  // "NOT_PAIRED", ..., or the front end's own "NO_SERVER",
                      // "INTERNAL" (and "INVALID", "NOT_PAIRED" of peer
                      // resolution); may be empty
   std::string Msg;   // the message for the user; may be empty
-  int Exit = 1;
+  int Exit = failedStatus;
 
   // The text form: Code, ": ", Msg.
   std::string Error() const;
@@ -60,7 +71,7 @@ struct callError {
 
 // The failure of a reply that cannot be read, or that lacks what the service
 // must send: INTERNAL "unreadable reply", status 1.
-inline callError unreadableReply() { return {"INTERNAL", "unreadable reply", 1}; }
+inline callError unreadableReply() { return {"INTERNAL", "unreadable reply", failedStatus}; }
 
 // The exit status for a service error code: exact, case-sensitive match on
 // NOT_PAIRED 4; HASH_MISMATCH 5; PEER_OFFLINE, NO_TAILNET 6; EXPIRED,
@@ -73,6 +84,10 @@ int exitFor(std::string_view code);
 // the user interrupted a wait with Ctrl-C (likewise, for SIGINT).
 inline constexpr int brokenPipeStatus = 141;
 inline constexpr int interruptedStatus = 130;
+
+// A message of the front end's own for standard error: "quillctl: ", msg and
+// a line feed. Every such line is made here.
+std::string messageLine(std::string_view msg);
 
 using DialFunc = std::function<std::expected<std::unique_ptr<pipes::Conn>, pipes::Error>()>;
 // Pauses the caller for a signed count of nanoseconds.
@@ -120,9 +135,11 @@ struct app {
   // Reports a failure and returns its exit status. A callError is printed as
   // "quillctl: MSG" (made safe) on standard error, or in JSON mode as the line
   // {"error":{"code":...,"message":...},"ok":false} on standard output. A
-  // plainError is always "quillctl: TEXT" on standard error, status 1.
+  // plainError is always "quillctl: TEXT" on standard error, with status
+  // (failedStatus unless the handler knows better: a path that is not a
+  // file is a usage error).
   int fail(const callError& err);
-  int fail(const plainError& err);
+  int fail(const plainError& err, int status = failedStatus);
 
   // In JSON mode writes `raw` and a line feed on standard output and returns
   // true; otherwise writes nothing and returns false.
@@ -155,8 +172,8 @@ struct app {
   int simple(std::string_view method, const json::Object& params, std::string_view okText);
 
   // Writes "quillctl: MSG" (when msg is not empty) and the usage text, made
-  // from the command table (help.cc), on standard error. Returns 2 with a
-  // message, 0 without.
+  // from the command table (help.cc), on standard error. Returns
+  // usageStatus with a message, okStatus without.
   int usage(std::string_view msg);
 
   // Write to standard output (a failure is kept in outFailed) and standard

@@ -17,7 +17,7 @@ std::expected<std::string_view, int> app::request(std::string_view method,
 std::expected<std::string_view, int> app::ask(std::string_view method, const json::Value& params,
                                               const json::Fields& fields) {
   auto raw = request(method, params, json ? json::Fields{} : fields);
-  if (raw && emit(*raw)) return std::unexpected(0);
+  if (raw && emit(*raw)) return std::unexpected(okStatus);
   return raw;
 }
 
@@ -26,7 +26,7 @@ int app::simple(std::string_view method, const json::Object& params, std::string
   if (!answer) return answer.error();
   out(okText);
   out("\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace cli

@@ -49,7 +49,7 @@ int callMethod(app& a, words args) {
   auto answer = a.ask(args[0], params);
   if (!answer) return answer.error();
   a.out(shown(*answer) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

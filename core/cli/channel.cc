@@ -11,24 +11,30 @@ int exitFor(std::string_view code) {
     std::string_view code;
     int exit;
   } table[] = {
-      {"NOT_PAIRED", 4},   {"HASH_MISMATCH", 5},   {"PEER_OFFLINE", 6},     {"NO_TAILNET", 6},
-      {"EXPIRED", 7},      {"PAIRING_EXPIRED", 7}, {"NOT_FOUND", 7},        {"RATE_LIMITED", 8},
-      {"SEQUENCE_GAP", 8}, {"INVALID", 2},         {"METHOD_NOT_FOUND", 2},
+      {"NOT_PAIRED", notPairedStatus},   {"HASH_MISMATCH", hashMismatchStatus},
+      {"PEER_OFFLINE", offlineStatus},   {"NO_TAILNET", offlineStatus},
+      {"EXPIRED", goneStatus},           {"PAIRING_EXPIRED", goneStatus},
+      {"NOT_FOUND", goneStatus},         {"RATE_LIMITED", busyStatus},
+      {"SEQUENCE_GAP", busyStatus},      {"INVALID", usageStatus},
+      {"METHOD_NOT_FOUND", usageStatus},
   };
   for (const auto& row : table)
     if (row.code == code) return row.exit;
-  return 1;
+  return failedStatus;
 }
 
-static callError lost() { return {"NO_SERVER", "the connection to Quillmere was lost", 3}; }
+static callError lost() {
+  return {"NO_SERVER", "the connection to Quillmere was lost", noServerStatus};
+}
 
 std::expected<std::string_view, callError> app::call(std::string_view method,
                                                      const json::Value& params) {
   if (!conn) {
     auto c = env.Dialer();
     if (!c)
-      return std::unexpected(callError{
-          "NO_SERVER", "Quillmere is not running (or the control channel is unavailable)", 3});
+      return std::unexpected(
+          callError{"NO_SERVER", "Quillmere is not running (or the control channel is unavailable)",
+                    noServerStatus});
     conn = std::move(*c);
     reader = std::make_unique<pipes::lineReader>(*conn);
   }

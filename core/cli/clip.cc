@@ -86,7 +86,7 @@ int clip(app& a, words args) {
   std::vector<std::string> names;
   for (const receiver& r : sent) names.push_back(r.name);
   a.out("sent to " + text::safe(text::join(names, ", ")) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

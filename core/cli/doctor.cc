@@ -52,7 +52,7 @@ int doctor(app& a, words) {
   if (dropped > 0)
     check("WARN",
           std::to_string(dropped) + " events were dropped because the app was not reading them");
-  return failed ? 6 : 0;
+  return failed ? offlineStatus : okStatus;
 }
 
 }  // namespace

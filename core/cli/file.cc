@@ -68,10 +68,8 @@ int fileSend(app& a, std::span<const std::string> args) {
     if (!abs) return a.fail(abs.error());
     // The service opens the file itself; here it only has to be one.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(*abs, ec)) {
-      a.err("quillctl: " + typed + " is not a readable file\n");
-      return 2;
-    }
+    if (!std::filesystem::is_regular_file(*abs, ec))
+      return a.fail(plainError{typed + " is not a readable file"}, usageStatus);
     std::string transferID;
     auto raw = a.request("file.offer", json::Object{{"path", toUTF8(*abs)}, {"to", *id}},
                          {{"transfer_id", &transferID}});

@@ -15,12 +15,12 @@ extern const command dashHCommand{"-h", "", help};
 extern const command dashDashHelpCommand{"--help", "", help};
 
 int app::usage(std::string_view msg) {
-  if (!msg.empty()) err("quillctl: " + std::string(msg) + "\n");
+  if (!msg.empty()) err(messageLine(msg));
   std::string text = "usage: quillctl [--json] <command>\n";
   for (const command* c : commands()) text += c->synopsis;
   text += "PEER is a device id, or a device name (a unique prefix is enough).\n";
   err(text);
-  return msg.empty() ? 0 : 2;
+  return msg.empty() ? okStatus : usageStatus;
 }
 
 }  // namespace cli

@@ -36,12 +36,12 @@ int inbox(app& a, words args) {
     if (!answer) return answer.error();
     if (it.Sensitive) {
       a.err("this item looks sensitive; its text is only shown in the Quillmere window\n");
-      return 0;
+      return okStatus;
     }
     // The user asked to see this text: its lines and tabs are content.
     a.out(text::safe(it.Text, text::layout::block));
     if (!it.Text.ends_with('\n')) a.out("\n");
-    return 0;
+    return okStatus;
   }
   if (!args.empty() && args[0] != "list") return a.usage("inbox: unknown subcommand " + args[0]);
 
@@ -61,14 +61,14 @@ int inbox(app& a, words args) {
   if (!answer) return answer.error();
   if (items.empty()) {
     a.out("inbox is empty\n");
-    return 0;
+    return okStatus;
   }
   for (const inboxItem& it : items)
     a.out(localTime(it.ReceivedAt) + "  " + text::padRight(text::safe(it.FromName), 12) + " " +
           text::padRight(text::safe(it.State), 9) + " " +
           (it.Sensitive ? "(sensitive, hidden)" : text::oneLine(it.Text, 60)) + "  " +
           text::safe(it.EventID) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ int peers(app& a, words args) {
   if (!answer) return answer.error();
   if (list.empty()) {
     a.out("no paired devices\n");
-    return 0;
+    return okStatus;
   }
   for (const peerInfo& p : list)
     a.out(text::padRight(text::safe(p.Name), 20) + " " + text::padRight(text::safe(p.Platform), 8) +
           " " + text::padRight(text::safe(p.State), 11) + " queued " +
           text::padRight(std::to_string(p.Pending), 3) + " " + text::safe(p.DeviceID) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

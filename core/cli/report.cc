@@ -6,6 +6,13 @@
 
 namespace cli {
 
+std::string messageLine(std::string_view msg) {
+  std::string line = "quillctl: ";
+  line += msg;
+  line += '\n';
+  return line;
+}
+
 void app::out(std::string_view s) {
   if (outFailed) return;
   auto written = env.Stdout->write(s);
@@ -24,14 +31,14 @@ int app::fail(const callError& e) {
     line += '\n';
     out(line);
   } else {
-    err("quillctl: " + text::safe(e.Msg) + "\n");
+    err(messageLine(text::safe(e.Msg)));
   }
   return e.Exit;
 }
 
-int app::fail(const plainError& e) {
-  err("quillctl: " + e.text + "\n");
-  return 1;
+int app::fail(const plainError& e, int status) {
+  err(messageLine(e.text));
+  return status;
 }
 
 bool app::emit(std::string_view raw) {

@@ -23,12 +23,13 @@ std::expected<std::string, int> resolvePeer(app& a, std::string_view query) {
   if (candidates.empty())
     return std::unexpected(a.fail(callError{
         "NOT_PAIRED",
-        query.empty() ? "no paired device" : "no paired device matches " + text::quote(query), 4}));
+        query.empty() ? "no paired device" : "no paired device matches " + text::quote(query),
+        notPairedStatus}));
   return std::unexpected(a.fail(
       callError{"INVALID",
                 query.empty() ? "several devices are paired; choose one with --to"
                               : text::quote(query) + " matches several devices; use the device id",
-                2}));
+                usageStatus}));
 }
 
 }  // namespace cli

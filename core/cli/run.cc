@@ -28,7 +28,7 @@ int Run(const Env& env, std::span<const std::string> args) {
   }
   if (i == args.size()) {
     a.usage("");
-    return 2;
+    return usageStatus;
   }
 
   std::string_view word = args[i];
@@ -41,8 +41,7 @@ int Run(const Env& env, std::span<const std::string> args) {
   // quietly, as the tools around a pipe expect.
   if (a.outFailed) {
     if (a.outFailed->brokenPipe) return brokenPipeStatus;
-    a.err("quillctl: write error: " + a.outFailed->reason + "\n");
-    return 1;
+    return a.fail(plainError{"write error: " + a.outFailed->reason});
   }
   return status;
 }

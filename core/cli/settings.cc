@@ -20,10 +20,10 @@ int settings(app& a, words args) {
   // The reply decides: a key in it means one value, whatever was asked.
   if (!key.empty()) {
     a.out(text::safe(value) + "\n");
-    return 0;
+    return okStatus;
   }
   for (const auto& [name, v] : all) a.out(text::safe(name) + " = " + text::safe(v) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int status(app& a, words) {
   for (const peerInfo& p : peers)
     a.out("  " + text::padRight(text::safe(p.Name), 18) + " " +
           text::padRight(text::safe(p.State), 11) + " queued " + std::to_string(p.Pending) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

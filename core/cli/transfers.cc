@@ -15,7 +15,7 @@ int transfers(app& a, words) {
   if (!answer) return answer.error();
   if (list.empty()) {
     a.out("no transfers\n");
-    return 0;
+    return okStatus;
   }
   for (const transferInfo& t : list)
     a.out(text::safe(t.ID) + (t.Direction == "in" ? " <- " : " -> ") +
@@ -23,7 +23,7 @@ int transfers(app& a, words) {
           text::padRight(text::safe(t.State), 12) + " " + byteSize(t.Offset) + "/" +
           byteSize(t.Size) + " " + text::safe(t.Name) +
           (t.Error.empty() ? "" : " " + text::safe(t.Error)) + "\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

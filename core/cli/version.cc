@@ -7,7 +7,7 @@ namespace {
 
 int version(app& a, words) {
   a.out("quillctl (core " + std::string(coreVersion) + ", protocol quillmere/v1)\n");
-  return 0;
+  return okStatus;
 }
 
 }  // namespace

@@ -29,15 +29,15 @@ pollVerdict classifyPoll(std::span<const std::string> ids, const std::vector<tra
     const transferInfo& t = *found->second;
     if (t.State == "done") continue;
     if (t.State == "rejected" || t.State == "cancelled") {
-      v.reports.push_back("quillctl: " + text::safe(t.Name) + " was " + t.State + "\n");
-      v.outcome = 7;
+      v.reports.push_back(messageLine(text::safe(t.Name) + " was " + t.State));
+      v.outcome = goneStatus;
     } else if (t.State == "failed" || t.State == "expired") {
-      v.reports.push_back("quillctl: " + text::safe(t.Name) + " " + t.State + " " +
-                          text::safe(t.Error) + "\n");
+      v.reports.push_back(
+          messageLine(text::safe(t.Name) + " " + t.State + " " + text::safe(t.Error)));
       if (t.Error == "HASH_MISMATCH")
-        v.outcome = 5;
-      else if (v.outcome == 0)
-        v.outcome = 1;
+        v.outcome = hashMismatchStatus;
+      else if (v.outcome == okStatus)
+        v.outcome = failedStatus;
     } else {
       v.settled = false;
       v.running.push_back(&t);
@@ -51,7 +51,7 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
   progressLine bar(a);
   interruptWatch interrupt;
   for (;;) {
-    if (a.env.Now() >= deadline) return 1;
+    if (a.env.Now() >= deadline) return failedStatus;
     std::vector<transferInfo> list;
     auto answer = a.request("transfers.list", json::Object{{"limit", 200}},
                             {{"transfers", json::list(list, transferFields)}});
@@ -62,9 +62,8 @@ int waitTransfers(app& a, const std::vector<std::string>& ids) {
     bar.draw(v.running);
     a.env.Sleep(pollEvery);
     if (interrupt.interrupted()) {
-      a.err(
-          "quillctl: interrupted; the transfers go on in the service "
-          "(quillctl transfers shows them)\n");
+      a.err(messageLine(
+          "interrupted; the transfers go on in the service (quillctl transfers shows them)"));
       return interruptedStatus;
     }
   }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -344,9 +345,12 @@ std::string unifiedDiff(std::string_view path, std::string_view before, std::str
   const ptrdiff_t n = std::ssize(a);
   std::vector<change> changes = changesOf(findEdit(numberLines(a, b)), n, std::ssize(b));
 
-  std::string out = "--- a/";
+  // An absolute path names one file for both sides already; "a//notes/x.md"
+  // would name none.
+  bool rooted = std::filesystem::path(path).has_root_path();
+  std::string out = rooted ? "--- " : "--- a/";
   out += path;
-  out += "\n+++ b/";
+  out += rooted ? "\n+++ " : "\n+++ b/";
   out += path;
   out += '\n';
   for (size_t h = 0; h < changes.size();) {

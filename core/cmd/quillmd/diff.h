@@ -8,8 +8,10 @@
 
 namespace quillmd {
 
-// The unified diff from before to after: "--- a/PATH" and "+++ b/PATH",
-// then hunks with three lines of context; empty when the texts are equal.
+// The unified diff from before to after: "--- a/PATH" and "+++ b/PATH"
+// (for `patch -p1`), or "--- PATH" and "+++ PATH" when PATH is absolute
+// ("/notes/x.md", "C:\notes\x.md"), as diff -u prints it, then hunks with
+// three lines of context; empty when the texts are equal.
 //
 // Lines are bytes up to and including a line feed (a CR before it is part
 // of the line); a last line without one is marked "\ No newline at end of

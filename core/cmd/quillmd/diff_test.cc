@@ -136,6 +136,23 @@ TEST_P(DiffAgainstDiffU, SameHunks) {
 INSTANTIATE_TEST_SUITE_P(Diff, DiffAgainstDiffU, testing::ValuesIn(formatterChanges),
                          [](const testing::TestParamInfo<pair>& i) { return i.param.name; });
 
+// A relative path gains the a/ and b/ that `patch -p1` strips; an absolute
+// one stays as given, as diff -u prints it.
+TEST(DiffHeader, NamesThePath) {
+  const struct {
+    const char* path;
+    const char* header;
+  } cases[] = {
+      {"x.md", "--- a/x.md\n+++ b/x.md\n"},
+      {"notes/x.md", "--- a/notes/x.md\n+++ b/notes/x.md\n"},
+      {"/abs/note.md", "--- /abs/note.md\n+++ /abs/note.md\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(unifiedDiff(c.path, "a\n", "b\n").starts_with(c.header))
+        << c.path << "\n"
+        << unifiedDiff(c.path, "a\n", "b\n");
+}
+
 TEST(DiffEqual, IsEmpty) {
   EXPECT_EQ(unifiedDiff("x.md", "", ""), "");
   EXPECT_EQ(unifiedDiff("x.md", "a\nb", "a\nb"), "");

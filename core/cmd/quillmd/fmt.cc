@@ -2,18 +2,14 @@
 // of them. Each file is read, formatted and compared on its own, on as many
 // threads as there are processors; what each prints is held until every file
 // before it has printed, so the output is a sequential run's, byte for byte.
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 
 #include "core/cmd/quillmd/diff.h"
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/cmd/quillmd/replace.h"
-#include "core/cmd/quillmd/walk.h"
+#include "core/notes/files/files.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quillmd {
@@ -41,71 +37,30 @@ fileResult failed(const std::string& path, const std::string& reason) {
 
 // Formats one file ("-": standard input) as mode asks.
 fileResult formatFile(const std::string& path, fmtMode mode, std::FILE* in) {
-  auto text = path == "-" ? readStream(in) : readFile(path);
-  if (!text) return failed(path == "-" ? "standard input" : path, text.error());
-  std::string out = quill::markdown::Format(*text);
-  bool same = out == *text;
+  // Each thread reads note after note into the same room.
+  thread_local std::string typed;
+  if (path == "-") {
+    auto text = readStream(in);
+    if (!text) return failed("standard input", text.error());
+    typed = std::move(*text);
+  } else if (auto read = quill::files::readFile(path, typed); !read) {
+    return failed(path, read.error());
+  }
+  std::string out = quill::markdown::Format(typed);
+  bool same = out == typed;
   switch (mode) {
     case fmtMode::print:
       return {std::move(out), "", 0};
     case fmtMode::list:
       return same ? fileResult{} : fileResult{path + "\n", "", 1};
     case fmtMode::diff:
-      return same ? fileResult{} : fileResult{unifiedDiff(path, *text, out), "", 1};
+      return same ? fileResult{} : fileResult{unifiedDiff(path, typed, out), "", 1};
     case fmtMode::write:
       if (same) return {};
       if (auto r = replaceFile(path, out); !r) return failed(path, r.error());
       return {};
   }
   return {};
-}
-
-// Runs work(0) to work(n - 1) on jobs threads and hands each result to emit
-// in order. A result waits only for the ones before it, and no work starts
-// more than a few results ahead of emit, so memory holds a few notes, not
-// the folder.
-void inOrder(size_t n, unsigned jobs, const std::function<fileResult(size_t)>& work,
-             const std::function<void(const fileResult&)>& emit) {
-  if (jobs <= 1 || n <= 1) {
-    for (size_t i = 0; i < n; i++) emit(work(i));
-    return;
-  }
-  const size_t ahead = 4 * size_t{jobs};
-  std::vector<std::optional<fileResult>> done(n);
-  std::mutex m;
-  std::condition_variable changed;
-  size_t next = 0, emitted = 0;
-  auto worker = [&] {
-    for (;;) {
-      size_t i;
-      {
-        std::unique_lock lock(m);
-        changed.wait(lock, [&] { return next >= n || next < emitted + ahead; });
-        if (next >= n) return;
-        i = next++;
-      }
-      fileResult r = work(i);
-      {
-        std::lock_guard lock(m);
-        done[i] = std::move(r);
-      }
-      changed.notify_all();
-    }
-  };
-  std::vector<std::jthread> pool;
-  for (size_t j = 0; j < std::min<size_t>(jobs, n); j++) pool.emplace_back(worker);
-  for (size_t i = 0; i < n; i++) {
-    fileResult r;
-    {
-      std::unique_lock lock(m);
-      changed.wait(lock, [&] { return done[i].has_value(); });
-      r = std::move(*done[i]);
-      done[i].reset();
-      emitted = i + 1;
-    }
-    changed.notify_all();
-    emit(r);
-  }
 }
 
 // The options, or the status of a usage error (printed).
@@ -161,24 +116,24 @@ std::expected<fmtOptions, int> parseOptions(const std::vector<std::string>& args
 int runFmt(const std::vector<std::string>& args, const io& s) {
   auto opts = parseOptions(args, s);
   if (!opts) return opts.error();
-  std::vector<walkEntry> files = expandPaths(opts->paths, opts->exts);
+  std::vector<quill::files::walkEntry> files = quill::files::expandPaths(opts->paths, opts->exts);
   // A file named twice (or named and found in a folder) is done once: two
   // rewrites of one file at once would race.
   std::set<std::string> seen;
-  for (walkEntry& f : files) {
+  for (quill::files::walkEntry& f : files) {
     if (!f.error.empty() || f.path == "-") continue;
     if (!seen.insert(std::filesystem::path(f.path).lexically_normal().string()).second)
       f.error = "given more than once";
   }
   unsigned jobs = opts->jobs ? opts->jobs : std::max(1u, std::thread::hardware_concurrency());
   int status = 0;
-  inOrder(
+  quill::files::inOrder<fileResult>(
       files.size(), jobs,
       [&](size_t i) {
-        const walkEntry& f = files[i];
+        const quill::files::walkEntry& f = files[i];
         return f.error.empty() ? formatFile(f.path, opts->mode, s.in) : failed(f.path, f.error);
       },
-      [&](const fileResult& r) {
+      [&](size_t, fileResult r) {
         std::fwrite(r.out.data(), 1, r.out.size(), s.out);
         if (!r.err.empty()) {
           std::fflush(s.out);

@@ -141,7 +141,7 @@ TEST_F(FmtCommand, OutputOrderIsASequentialRunsUnderJobs) {
 }
 
 // -d prints what diff -u prints between the note and its canonical form,
-// under the names a/PATH and b/PATH.
+// under the names a/PATH and b/PATH, or PATH itself when it is absolute.
 TEST_F(FmtCommand, DiffIsDiffU) {
   const std::string notes[] = {
       messy,
@@ -163,6 +163,11 @@ TEST_F(FmtCommand, DiffIsDiffU) {
     }
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.out, "--- a/" + name + "\n+++ b/" + name + "\n" + want.out) << name;
+    // Named by its absolute path, the note is shown under that path alone.
+    std::string abs = path(name);
+    ASSERT_TRUE(abs.starts_with('/')) << abs;
+    r = sh("$Q fmt -d " + abs);
+    EXPECT_EQ(r.out, "--- " + abs + "\n+++ " + abs + "\n" + want.out) << abs;
   }
 }
 

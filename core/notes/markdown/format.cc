@@ -445,7 +445,12 @@ void assemble(node& doc, const std::vector<bool>& raw, lineSpan source, writer& 
     bool changed = false;
     if (dst.diverged) {
       if (!raw[i] && !(i > 0 && raw[i - 1])) first = lines.firstFilled(prevEnd + 1, kid.endLine);
-      changed = std::string_view(dst.out).substr(from) != lines.bytes(first, kid.endLine);
+      std::string_view was = lines.bytes(first, kid.endLine),
+                       now = std::string_view(dst.out).substr(from);
+      // The note's last line gaining the line feed it lacked is no change a
+      // parse can see, and needs no proof.
+      changed = now != was && !(!was.ends_with('\n') && now.size() == was.size() + 1 &&
+                                now.starts_with(was) && now.ends_with('\n'));
     }
     where.push_back({from, dst.pos, changed});
     prevEnd = kid.endLine;

@@ -1,6 +1,6 @@
-// The folder walk behind `quillmd FILE...`: order, what is skipped, ignore
-// files, links and errors, on trees built in a temporary folder.
-#include "core/cmd/quillmd/walk.h"
+// The folder walk: order, what is skipped, ignore files, links and errors,
+// on trees built in a temporary folder.
+#include "core/notes/files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace quillmd {
+namespace quill::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ struct node {
 class Walk : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = testing::TempDir() + "quillmd_walk_test." +
+    root_ = testing::TempDir() + "files_walk_test." +
             testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -287,4 +287,4 @@ TEST_F(Walk, NamesAreBytes) {
 }
 
 }  // namespace
-}  // namespace quillmd
+}  // namespace quill::files

@@ -1,17 +1,16 @@
-#include "core/cmd/quillmd/walk.h"
+// The folder walk: sorted listings, hidden folders, and the rules of ignore
+// files compiled once per file and tried name by name.
+#include "core/notes/files/files.h"
+#include "core/notes/files/internal/list.h"
 
 #include <algorithm>
 #include <bitset>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <expected>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
-namespace quillmd {
+namespace quill::files {
 
 namespace {
 
@@ -202,19 +201,6 @@ struct ruleSet {
   std::vector<rule> rules;
 };
 
-std::expected<std::string, std::string> readFile(const fs::path& path) {
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (!f) return std::unexpected(std::strerror(errno));
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  int e = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (e) return std::unexpected(std::strerror(e));
-  return text;
-}
-
 class walker {
  public:
   walker(std::span<const std::string> exts, std::vector<walkEntry>& out) : out_(out) {
@@ -235,62 +221,41 @@ class walker {
   }
 
  private:
-  enum class kind { file, folder, other };
-  struct item {
-    std::string name;
-    fs::path path;
-    kind k;
-  };
-
   static bool isSeparator(char c) { return c == '/' || c == fs::path::preferred_separator; }
 
   // Walks one folder, shown as `shown` in errors and as `prefix` before the
   // names of what it holds; names are those from the walked folder to it.
   void folder(const fs::path& dir, const std::string& shown, const std::string& prefix,
               std::vector<std::string>& names) {
-    std::vector<item> items;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code typeEc;
-      fs::file_type t = it->symlink_status(typeEc).type();
-      if (t == fs::file_type::symlink)
-        // A link to a folder is not followed; one that leads nowhere is a
-        // file, whose reader will say what is wrong with it.
-        t = it->status(typeEc).type() == fs::file_type::directory ? fs::file_type::symlink
-                                                                  : fs::file_type::regular;
-      kind k = t == fs::file_type::directory ? kind::folder
-               : t == fs::file_type::symlink ? kind::other
-                                             : kind::file;
-      items.push_back({it->path().filename().string(), it->path(), k});
-    }
-    if (ec) {
-      out_.push_back({shown, ec.message()});
+    std::vector<listedEntry> items;
+    if (auto listed = listFolder(dir, items); !listed) {
+      out_.push_back({shown, listed.error()});
       return;
     }
     std::sort(items.begin(), items.end(),
-              [](const item& a, const item& b) { return a.name < b.name; });
+              [](const listedEntry& a, const listedEntry& b) { return a.name < b.name; });
 
     ruleSet own{names.size(), {}};
     for (const char* ignore : {".gitignore", ".quillmdignore"}) {
-      auto it = std::find_if(items.begin(), items.end(),
-                             [&](const item& i) { return i.name == ignore && i.k == kind::file; });
+      auto it = std::find_if(items.begin(), items.end(), [&](const listedEntry& i) {
+        return i.name == ignore && i.kind == entryKind::file;
+      });
       if (it == items.end()) continue;
-      std::expected<std::string, std::string> text = readFile(it->path);
-      if (!text) {
-        out_.push_back({prefix + ignore, text.error()});
+      if (auto read = readFile(it->path.string(), text_); !read) {
+        out_.push_back({prefix + ignore, read.error()});
         return;
       }
-      parseRules(*text, own.rules);
+      parseRules(text_, own.rules);
     }
     bool hasRules = !own.rules.empty();
     if (hasRules) ruleSets_.push_back(std::move(own));
 
-    for (const item& i : items) {
+    for (const listedEntry& i : items) {
       names.push_back(i.name);
       std::string path = prefix + i.name;
-      if (i.k == kind::folder) {
+      if (i.kind == entryKind::folder) {
         if (i.name[0] != '.' && !ignored(names, true)) folder(i.path, path, path + "/", names);
-      } else if (i.k == kind::file) {
+      } else if (i.kind == entryKind::file) {
         if (selected(i.name) && !ignored(names, false)) out_.push_back({std::move(path), {}});
       }
       names.pop_back();
@@ -318,6 +283,7 @@ class walker {
   std::vector<walkEntry>& out_;
   std::vector<std::string> suffixes_;
   std::vector<ruleSet> ruleSets_;
+  std::string text_;  // the ignore file last read
 };
 
 }  // namespace
@@ -336,4 +302,4 @@ std::vector<walkEntry> expandPaths(const std::vector<std::string>& args,
   return out;
 }
 
-}  // namespace quillmd
+}  // namespace quill::files
