@@ -662,8 +662,9 @@ std::vector<std::string_view> HTMLAnchors(std::string_view html);
 // "#" P name, so that a note embedded in a larger page cannot take over the
 // page's ids, and two notes in one page do not collide. A link to another
 // note ("a.md#install") is left as typed. A prefix of ASCII letters, digits,
-// "-" and "_", holding a "-", works in every place an id goes (CSS
-// selectors, URLs) and cannot spell a name that scripts reach as a property
+// "-" and "_" works in every place an id goes (CSS selectors, URLs); one
+// that holds a "-" makes no id a JavaScript identifier, so none can stand
+// for a document property or a global that scripts read as document.x or x
 // (below).
 //
 // Raw HTML, HTML blocks and inline tags alike, follows htmlOptions::raw:
