@@ -129,8 +129,8 @@ TEST_F(HTMLCommand, UsageErrors) {
     EXPECT_TRUE(r.err.starts_with("quillmd: html: ")) << r.err;
   }
   EXPECT_NE(sh("$Q html --help")
-                .out.find("quillmd html [--unsafe|--escape-html] [--id-prefix P] [--page [--css "
-                          "URL] [--title TEXT]] [FILE...]"),
+                .out.find("quillmd html [--unsafe|--escape-html] [--id-prefix P] [--page] "
+                          "[FILE...]"),
             std::string::npos);
 }
 

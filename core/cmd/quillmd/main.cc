@@ -27,13 +27,13 @@ const quillmd::command commands[] = {
      "      Files are formatted on every processor (-j N: on N).",
      "quillmd fmt -w notes/", quillmd::runFmt},
     {"html",
-     "[--unsafe|--escape-html] [--id-prefix P] [--page [--css URL] [--title TEXT]] [FILE...]",
+     "[--unsafe|--escape-html] [--id-prefix P] [--page] [FILE...]",
      "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as\n"
      "      text); each heading's id is its anchor. --id-prefix P: every id and link within\n"
      "      the note gets P first (letters, digits, - and _), raw HTML keeps ids and names\n"
-     "      only so. --page: a whole document with a built-in style sheet (light and dark),\n"
-     "      --css URL: linked instead (http:, https: or relative), --title TEXT: the title\n"
-     "      instead of the first heading's text.",
+     "      only so. --page: a whole document with a built-in style sheet (light and dark);\n"
+     "      with it --css URL links one instead (http:, https: or relative) and\n"
+     "      --title TEXT replaces the first heading's text as the title.",
      "quillmd html --page --id-prefix note- note.md > note.html", quillmd::runHTML},
 };
 
