@@ -3,7 +3,8 @@
 // element it opens, in order, and hold no on* attribute, no script element
 // and no javascript:, vbscript: or data: URL (data: only as an image's
 // PNG, GIF, JPEG or WebP); the sanitiser's output sanitised again must be
-// the same bytes. The checks read the output with a tag scanner of their
+// the same bytes. Under an id prefix every id and name carries it. The
+// checks read the output with a tag scanner of their
 // own, written apart from the renderer.
 #include <cstddef>
 #include <cstdint>
@@ -77,8 +78,9 @@ bool safeScheme(const std::string& url, bool imageSrc) {
 }
 
 // Reads the output as tags and text: every value quoted, every element
-// closed in order, nothing that could run.
-void checkSafe(const std::string& html) {
+// closed in order, nothing that could run; with idPrefix, no id or name
+// without it.
+void checkSafe(const std::string& html, std::string_view idPrefix = {}) {
   fuzz::check(validUTF8(html), "output is not UTF-8");
   std::vector<std::string> open;
   for (size_t i = 0; i < html.size(); i++) {
@@ -118,6 +120,8 @@ void checkSafe(const std::string& html) {
       if ((attr == "href" || attr == "src" || attr == "cite") &&
           !safeScheme(urlForScheme(value), name == "img" && attr == "src"))
         fuzz::broken("unsafe URL", html);
+      if (!idPrefix.empty() && (attr == "id" || attr == "name") && !value.starts_with(idPrefix))
+        fuzz::broken("id or name without the prefix", html);
       p = close + 1;
     }
     bool selfClosed = tag.ends_with('/');
@@ -134,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string in(reinterpret_cast<const char*>(data), size);
   checkSafe(HTML(in));
   checkSafe(HTML(in, {.raw = rawHTML::escape}));
+  checkSafe(HTML(in, htmlOptions{.idPrefix = "n-"}), "n-");
   HTML(in, {.raw = rawHTML::unsafe, .page = true});
   std::string once = SanitizeHTML(in);
   checkSafe(once);

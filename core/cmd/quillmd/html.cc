@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cmd/quillmd/quillmd.h"
@@ -11,8 +13,37 @@ int runHTML(const std::vector<std::string>& args, const io& s) {
   md::htmlOptions opt;
   bool rawSet = false;
   std::vector<std::string> files;
-  for (const std::string& a : args) {
-    if (a == "--unsafe" || a == "--escape-html") {
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    // An option's value: "--css URL" or "--css=URL".
+    auto value = [&](std::string_view name) -> std::optional<std::string> {
+      if (a == name) {
+        if (i + 1 == args.size()) return std::nullopt;
+        return args[++i];
+      }
+      return a.substr(name.size() + 1);
+    };
+    auto is = [&](std::string_view name) {
+      return a == name || (a.starts_with(name) && a.size() > name.size() && a[name.size()] == '=');
+    };
+    if (is("--id-prefix")) {
+      std::optional<std::string> p = value("--id-prefix");
+      bool ok = p && !p->empty();
+      for (char c : p.value_or(""))
+        ok &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_';
+      if (!ok) return fail(s, 2, "html: --id-prefix takes ASCII letters, digits, - and _");
+      opt.idPrefix = *p;
+    } else if (is("--css")) {
+      std::optional<std::string> url = value("--css");
+      if (!url || url->empty() || !md::StylesheetURL(*url))
+        return fail(s, 2, "html: --css takes an http:, https: or relative URL");
+      opt.css = *url;
+    } else if (is("--title")) {
+      std::optional<std::string> title = value("--title");
+      if (!title) return fail(s, 2, "html: --title takes a text");
+      opt.title = *title;
+    } else if (a == "--unsafe" || a == "--escape-html") {
       md::rawHTML raw = a == "--unsafe" ? md::rawHTML::unsafe : md::rawHTML::escape;
       if (rawSet && opt.raw != raw)
         return fail(s, 2, "html: --unsafe and --escape-html exclude each other");
@@ -26,6 +57,8 @@ int runHTML(const std::vector<std::string>& args, const io& s) {
       files.push_back(a);
     }
   }
+  if (!opt.page && (!opt.css.empty() || !opt.title.empty()))
+    return fail(s, 2, "html: --css and --title go with --page");
   if (files.empty()) files.push_back("-");
   int status = 0;
   auto write = [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), s.out); };

@@ -1,5 +1,6 @@
 // quillmd html end to end through the built tool: files, standard input,
-// --page, CR LF notes, the raw HTML options, usage errors, output failures.
+// --page and its style sheet and title, --id-prefix, CR LF notes, the raw
+// HTML options, usage errors, output failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +59,12 @@ class HTMLCommand : public testing::Test {
 };
 
 const std::string rendered =
-    "<h1>Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
+    "<h1 id=\"plan\">Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
     "<em>milk</em> <kbd>K</kbd> </li>\n</ul>\n";
+
+const std::string head =
+    "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
 
 TEST_F(HTMLCommand, FilesAndStandardInput) {
   const struct {
@@ -72,15 +77,24 @@ TEST_F(HTMLCommand, FilesAndStandardInput) {
       {"$Q html $D/crlf.md", rendered},
       {"$Q html $D/a.md - $D/a.md < $D/crlf.md", rendered + rendered + rendered},
       {"$Q html --escape-html $D/a.md",
-       "<h1>Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
+       "<h1 id=\"plan\">Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
        "<em>milk</em> &lt;kbd&gt;K&lt;/kbd&gt; &lt;script&gt;x()&lt;/script&gt;</li>\n</ul>\n"},
       {"$Q html --unsafe $D/a.md",
-       "<h1>Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
+       "<h1 id=\"plan\">Plan</h1>\n<ul>\n<li><input type=\"checkbox\" disabled=\"\" checked=\"\" /> "
        "<em>milk</em> <kbd>K</kbd> <script>x()</script></li>\n</ul>\n"},
-      {"$Q html --page $D/a.md",
-       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Plan</title>\n</head>\n"
-       "<body>\n" +
+      {"$Q html --page --css ../s.css --title 'My <notes>' $D/a.md",
+       head + "<title>My &lt;notes&gt;</title>\n<link rel=\"stylesheet\" href=\"../s.css\">\n"
+              "</head>\n<body>\n" +
            rendered + "</body>\n</html>\n"},
+      {"$Q html --page --css=https://a.b/s.css?x=1\\&y=2 $D/a.md",
+       head + "<title>Plan</title>\n<link rel=\"stylesheet\" href=\"https://a.b/s.css?x=1&amp;y=2\">\n"
+              "</head>\n<body>\n" +
+           rendered + "</body>\n</html>\n"},
+      {"printf '# A\\n\\n[a](#a) <b id=x>x</b>[^1]\\n\\n[^1]: f\\n' | $Q html --id-prefix=n-",
+       "<h1 id=\"n-a\">A</h1>\n<p><a href=\"#n-a\">a</a> <b id=\"n-x\">x</b><sup "
+       "class=\"footnote-ref\"><a href=\"#n-fn-1\" id=\"n-fnref-1\">1</a></sup></p>\n"
+       "<section class=\"footnotes\">\n<ol>\n<li id=\"n-fn-1\">\n<p>f</p>\n<a href=\"#n-fnref-1\" "
+       "class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n</section>\n"},
   };
   for (const auto& c : cases) {
     result r = sh(c.line);
@@ -88,6 +102,11 @@ TEST_F(HTMLCommand, FilesAndStandardInput) {
     EXPECT_EQ(r.out, c.out) << c.line;
     EXPECT_EQ(r.err, "") << c.line;
   }
+  // The built-in style sheet, with the first heading as the title.
+  result page = sh("$Q html --page $D/a.md");
+  EXPECT_TRUE(page.out.starts_with(head + "<title>Plan</title>\n<style>\n")) << page.out;
+  EXPECT_TRUE(page.out.ends_with("</style>\n</head>\n<body>\n" + rendered + "</body>\n</html>\n"))
+      << page.out;
 }
 
 TEST_F(HTMLCommand, MissingFileIsAnErrorAndTheOthersAreDone) {
@@ -98,13 +117,20 @@ TEST_F(HTMLCommand, MissingFileIsAnErrorAndTheOthersAreDone) {
 }
 
 TEST_F(HTMLCommand, UsageErrors) {
-  for (const char* args : {"html --unsafe --escape-html x", "html --nope", "html -x"}) {
+  for (const char* args :
+       {"html --unsafe --escape-html x", "html --nope", "html -x", "html --id-prefix", "html --id-prefix=",
+        "html --id-prefix 'a b'", "html --id-prefix '\"x'", "html --page --css",
+        "html --page --css 'javascript:alert(1)'", "html --page --css file:///s.css",
+        "html --page --css 'C:\\s.css'", "html --page --title", "html --css s.css x",
+        "html --title t x"}) {
     result r = sh(std::string("$Q ") + args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     EXPECT_TRUE(r.err.starts_with("quillmd: html: ")) << r.err;
   }
-  EXPECT_NE(sh("$Q --help").out.find("quillmd html [--unsafe|--escape-html] [--page] [FILE...]"),
+  EXPECT_NE(sh("$Q html --help")
+                .out.find("quillmd html [--unsafe|--escape-html] [--id-prefix P] [--page] "
+                          "[FILE...]"),
             std::string::npos);
 }
 

@@ -26,10 +26,15 @@ const quillmd::command commands[] = {
      "      folders and what .gitignore and .quillmdignore files name left out.\n"
      "      Files are formatted on every processor (-j N: on N).",
      "quillmd fmt -w notes/", quillmd::runFmt},
-    {"html", "[--unsafe|--escape-html] [--page] [FILE...]",
-     "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as "
-     "text); --page: a whole document",
-     "quillmd html --page note.md > note.html", quillmd::runHTML},
+    {"html",
+     "[--unsafe|--escape-html] [--id-prefix P] [--page] [FILE...]",
+     "the note as HTML, raw HTML sanitised (--unsafe: kept as typed, --escape-html: shown as\n"
+     "      text); each heading's id is its anchor. --id-prefix P: every id and link within\n"
+     "      the note gets P first (letters, digits, - and _), raw HTML keeps ids and names\n"
+     "      only so. --page: a whole document with a built-in style sheet (light and dark);\n"
+     "      with it --css URL links one instead (http:, https: or relative) and\n"
+     "      --title TEXT replaces the first heading's text as the title.",
+     "quillmd html --page --id-prefix note- note.md > note.html", quillmd::runHTML},
 };
 
 void describe(std::FILE* f, const quillmd::command& c) {

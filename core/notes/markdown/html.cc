@@ -147,31 +147,45 @@ void copyText(std::string& out, std::string_view s) {
 void escape(std::string& out, std::string_view s) { copyText<escaping>(out, s); }
 void repair(std::string& out, std::string_view s) { copyText<repairing>(out, s); }
 
-bool safeURL(std::string_view url, bool image) {
-  // A browser drops leading and trailing C0 controls and spaces, and tabs
-  // and line feeds anywhere, before it reads the scheme; the check drops
-  // every control and space, which refuses a few odd relative URLs and
-  // leaves no room between the two readings.
-  auto skip = [](char c) { return (unsigned char)c <= 0x20; };
-  size_t i = 0;
+namespace {
+
+// A browser drops leading and trailing C0 controls and spaces, and tabs and
+// line feeds anywhere, before it reads the scheme; the checks drop every
+// control and space, which refuses a few odd relative URLs and leaves no
+// room between the two readings.
+bool skipped(char c) { return (unsigned char)c <= 0x20; }
+
+// The scheme of a URL, lower-cased, and where its colon is; empty for a
+// relative URL.
+std::string urlScheme(std::string_view url, size_t& colon) {
   std::string scheme;
-  for (; i < url.size(); i++) {
+  for (size_t i = 0; i < url.size(); i++) {
     char c = url[i];
-    if (skip(c)) continue;
-    if (c == ':') break;
+    if (skipped(c)) continue;
+    if (c == ':') {
+      colon = i;
+      return scheme;
+    }
     bool alpha = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     bool ok =
         alpha || (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-    if (!ok || scheme.size() > 16) return true;  // no scheme: a relative URL
+    if (!ok || scheme.size() > 16) break;
     scheme.push_back(alpha ? char(c | 0x20) : c);
   }
-  if (i == url.size()) return true;
+  return "";
+}
+
+}  // namespace
+
+bool safeURL(std::string_view url, bool image) {
+  size_t i = 0;
+  std::string scheme = urlScheme(url, i);
   if (scheme == "javascript" || scheme == "vbscript") return false;
   if (scheme != "data") return true;
   if (!image) return false;
   std::string rest;
   for (i++; i < url.size() && rest.size() < 12; i++)
-    if (!skip(url[i]))
+    if (!skipped(url[i]))
       rest.push_back(char(url[i] >= 'A' && url[i] <= 'Z' ? url[i] | 0x20 : url[i]));
   for (std::string_view type : {"image/png", "image/gif", "image/jpeg", "image/webp"})
     if (rest.starts_with(type) && rest.size() > type.size() &&
@@ -181,6 +195,12 @@ bool safeURL(std::string_view url, bool image) {
 }
 
 }  // namespace htmlout
+
+bool StylesheetURL(std::string_view url) {
+  size_t colon = 0;
+  std::string scheme = htmlout::urlScheme(url, colon);
+  return scheme.empty() || scheme == "http" || scheme == "https";
+}
 
 // What htmlout::sanitize makes of a fragment standing on its own: with the
 // HTML5 parser, or, in a build without one, as text.
@@ -260,6 +280,9 @@ class renderer {
       : out_(&out), sink_(sink), opt_(opt), fn_(fn), depth_(depth) {}
 
   void note(const Document& doc) {
+    // The headings of the note itself carry ids; a nested note's are not
+    // among the anchors a link can name (HeadingAnchors).
+    if (depth_ == 0) anchors_ = HeadingAnchors(doc);
     collectFootnotes(*doc.root);
     block(*doc.root, false);
   }
@@ -271,13 +294,16 @@ class renderer {
     // Bodies may define footnotes of their own, which join the list.
     for (size_t i = 0; i < fn_.notes.size(); i++) {
       std::string num = std::to_string(i + 1);
-      out_->append("<li id=\"fn-").append(num).append("\">\n");
+      out_->append("<li");
+      id("fn-" + num);
+      out_->append(">\n");
       std::string body = fn_.notes[i].body;
       nested(body, fn_.notes[i].depth + 1);
-      if (fn_.notes[i].referenced)
-        out_->append("<a href=\"#fnref-")
-            .append(num)
-            .append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n");
+      if (fn_.notes[i].referenced) {
+        out_->append("<a href=\"");
+        appendHref(*out_, pageLink("fnref-" + num));
+        out_->append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n");
+      }
       out_->append("</li>\n");
     }
     out_->append("</ol>\n</section>\n");
@@ -319,6 +345,25 @@ class renderer {
   bool rawPass_ = false;    // inside a fragment that goes to the sanitiser
   int8_t task_ = taskNone;  // the next paragraph opens a task item
   bool taskLead_ = false;   // the next text opens a task item: "[x]" and blanks go
+  std::vector<headingAnchor> anchors_;  // the note's headings in order; none nested
+  size_t nextAnchor_ = 0;
+
+  // The prefix of the ids written here: none inside a fragment on its way
+  // to the sanitiser, which writes it before every id of the fragment.
+  std::string_view idPrefix() const { return rawPass_ ? std::string_view() : opt_.idPrefix; }
+
+  // An id attribute for name, prefixed.
+  void id(std::string_view name) {
+    out_->append(" id=\"");
+    escape(*out_, idPrefix());
+    escape(*out_, name);
+    out_->push_back('"');
+  }
+
+  // A link to name in this page, prefixed: "#" P name.
+  std::string pageLink(std::string_view name) const {
+    return std::string("#").append(idPrefix()).append(name);
+  }
 
   // A line feed unless the output is at the start of a line. Output is
   // handed to the sink only at the end of a block, which ends a line.
@@ -439,7 +484,12 @@ class renderer {
         char tag[] = "h1>";
         tag[1] = char('0' + b.level);
         cr();
-        out_->append("<").append(tag);
+        out_->append("<").append(tag, 2);
+        if (nextAnchor_ < anchors_.size() && anchors_[nextAnchor_].heading == &b) {
+          if (!anchors_[nextAnchor_].name.empty()) id(anchors_[nextAnchor_].name);
+          nextAnchor_++;
+        }
+        out_->push_back('>');
         inlineUnit(b.inlines, holdsAngle(b.lines));
         out_->append("</").append(tag).push_back('\n');
         break;
@@ -495,7 +545,7 @@ class renderer {
       case rawHTML::sanitize: {
         std::string text;
         for (std::string_view l : b.lines) text.append(l).push_back('\n');
-        htmlout::sanitize(*out_, text, false);
+        htmlout::sanitize(*out_, text, false, opt_.idPrefix);
         cr();
         break;
       }
@@ -610,7 +660,7 @@ class renderer {
     inlines(list);
     rawPass_ = false;
     out_ = saved;
-    htmlout::sanitize(*out_, fragment, true);
+    htmlout::sanitize(*out_, fragment, true, opt_.idPrefix);
   }
 
   bool urlAllowed(std::string_view url, bool image) const {
@@ -673,6 +723,7 @@ class renderer {
           break;
         case inlLink: {
           std::string dest = destination(i->destRaw());
+          if (dest.size() > 1 && dest[0] == '#') dest = pageLink(std::string_view(dest).substr(1));
           out_->append("<a");
           if (urlAllowed(dest, false)) {
             out_->append(" href=\"");
@@ -772,8 +823,10 @@ class renderer {
   void footnoteRef(size_t index) {
     std::string num = std::to_string(index + 1);
     footnote& f = fn_.notes[index];
-    out_->append("<sup class=\"footnote-ref\"><a href=\"#fn-").append(num).push_back('"');
-    if (!f.referenced) out_->append(" id=\"fnref-").append(num).push_back('"');
+    out_->append("<sup class=\"footnote-ref\"><a href=\"");
+    appendHref(*out_, pageLink("fn-" + num));
+    out_->push_back('"');
+    if (!f.referenced) id("fnref-" + num);
     f.referenced = true;
     out_->append(">").append(num).append("</a></sup>");
   }
@@ -781,18 +834,56 @@ class renderer {
 
 }  // namespace
 
+// The style sheet of a page (htmlOptions::page): the colours in custom
+// properties, once for light and once for dark.
+constexpr std::string_view pageStyle = R"(<style>
+:root{color-scheme:light dark;--fg:#1e2126;--bg:#fdfdfc;--muted:#5b6169;--rule:#d3d7dc;--code:#eef0f3;--link:#1558b0}
+@media (prefers-color-scheme:dark){:root{--fg:#e2e4e8;--bg:#16181c;--muted:#a0a6ae;--rule:#3c424a;--code:#262a31;--link:#79aef2}}
+body{max-width:45rem;margin:0 auto;padding:2rem 1rem;color:var(--fg);background:var(--bg);font:1rem/1.6 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans",Ubuntu,Cantarell,"Helvetica Neue",Arial,sans-serif;overflow-wrap:break-word}
+a{color:var(--link)}
+h1,h2{padding-bottom:.25em;border-bottom:1px solid var(--rule)}
+h1,h2,h3,h4,h5,h6{line-height:1.25;margin:1.5em 0 .6em}
+code,kbd,samp,pre{font-family:ui-monospace,"Cascadia Mono","Segoe UI Mono","DejaVu Sans Mono",Menlo,Consolas,monospace;font-size:.9em}
+code{padding:.1em .35em;border-radius:4px;background:var(--code)}
+pre{padding:.8rem 1rem;border-radius:6px;background:var(--code);overflow:auto;line-height:1.45}
+pre code{padding:0;background:none;font-size:inherit}
+blockquote{margin:1em 0;padding:0 1em;color:var(--muted);border-left:.25em solid var(--rule)}
+table{display:block;max-width:100%;overflow:auto;border-collapse:collapse;margin:1em 0}
+th,td{padding:.35em .75em;border:1px solid var(--rule)}
+th{background:var(--code)}
+hr{border:0;border-top:1px solid var(--rule);margin:2em 0}
+img{max-width:100%}
+.math.display{overflow:auto}
+.footnotes{margin-top:2em;border-top:1px solid var(--rule);color:var(--muted);font-size:.9em}
+</style>
+)";
+
 void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt) {
   footnoteTable fn;
   std::string out;
   out.reserve(flushSize + flushSize / 2);
   if (opt.page) {
-    out.append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
-    const node* heading = nullptr;
-    Walk(*doc.root, [&](const node& b) {
-      if (!heading && b.kind == kindHeading) heading = &b;
-    });
-    if (heading) renderer(out, nullptr, opt, fn, 0).plain(heading->inlines);
-    out.append("</title>\n</head>\n<body>\n");
+    out.append(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
+    if (!opt.title.empty()) {
+      escape(out, opt.title);
+    } else {
+      const node* heading = nullptr;
+      Walk(*doc.root, [&](const node& b) {
+        if (!heading && b.kind == kindHeading) heading = &b;
+      });
+      if (heading) renderer(out, nullptr, opt, fn, 0).plain(heading->inlines);
+    }
+    out.append("</title>\n");
+    if (!opt.css.empty() && StylesheetURL(opt.css)) {
+      out.append("<link rel=\"stylesheet\" href=\"");
+      escape(out, opt.css);
+      out.append("\">\n");
+    } else {
+      out.append(pageStyle);
+    }
+    out.append("</head>\n<body>\n");
   }
   renderer r(out, &sink, opt, fn, 0);
   r.note(doc);

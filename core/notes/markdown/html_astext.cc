@@ -6,6 +6,8 @@
 
 namespace quill::markdown::htmlout {
 
-void sanitize(std::string& out, std::string_view fragment, bool) { escape(out, fragment); }
+void sanitize(std::string& out, std::string_view fragment, bool, std::string_view) {
+  escape(out, fragment);
+}
 
 }  // namespace quill::markdown::htmlout

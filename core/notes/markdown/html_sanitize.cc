@@ -87,11 +87,31 @@ bool inList(const char* list, std::string_view name) {
 
 bool allowedAttr(const elementRule& r, std::string_view name, std::string_view value, bool image) {
   if (name == "title" || name == "lang" || name == "dir" || name == "class") return true;
-  // The footnote links the renderer makes; any other id could shadow a
-  // global of the page's own scripts.
-  if (name == "id") return value.starts_with("fn-") || value.starts_with("fnref-");
   if (!inList(r.attrs, name)) return false;
   return !isURLAttr(name) || safeURL(value, image && name == "src");
+}
+
+// Ids and names: an element whose id or name is "cookie" or "forms"
+// shadows that property of document for the page's scripts (DOM
+// clobbering). Without a prefix only the footnote links the renderer makes
+// keep theirs; with one, the first round writes the prefix before every id,
+// <a name> and same-page link, and the later rounds, reading back what the
+// first wrote, keep them as they stand.
+struct idRule {
+  std::string_view prefix;
+  bool add;  // the first round
+};
+
+// The value an id or <a name> keeps, or false for one dropped.
+bool keptId(const idRule& ids, std::string_view name, std::string_view value, std::string& out) {
+  if (value.empty()) return false;
+  if (ids.prefix.empty()) {
+    if (name != "id" || !(value.starts_with("fn-") || value.starts_with("fnref-"))) return false;
+    out = value;
+  } else {
+    out = ids.add ? std::string(ids.prefix).append(value) : std::string(value);
+  }
+  return true;
 }
 
 bool isVoid(GumboTag t) {
@@ -159,7 +179,7 @@ constexpr size_t maxDepth = 256;
 
 // One round: parse, write back what the allow-lists keep. The walk keeps its
 // own stack, so no depth of nesting reaches the C++ stack.
-std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
+std::string sanitizeOnce(std::string_view fragment, bool phrasing, const idRule& ids) {
   GumboOptions opt = kGumboDefaultOptions;
   opt.fragment_context = GUMBO_TAG_DIV;
   opt.max_errors = 0;
@@ -221,10 +241,19 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing) {
         out.append(gumbo_normalized_tagname(e.tag));
         for (unsigned i = 0; i < e.attributes.length; i++) {
           const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-          if (!allowedAttr(r, a->name, a->value, e.tag == GUMBO_TAG_IMG)) continue;
+          std::string_view name = a->name, value = a->value;
+          std::string changed;
+          if (name == "id" || (name == "name" && e.tag == GUMBO_TAG_A)) {
+            if (!keptId(ids, name, value, changed)) continue;
+            value = changed;
+          } else if (!allowedAttr(r, name, value, e.tag == GUMBO_TAG_IMG)) {
+            continue;
+          } else if (ids.add && name == "href" && value.size() > 1 && value[0] == '#') {
+            value = changed = std::string("#").append(ids.prefix).append(value.substr(1));
+          }
           out.push_back(' ');
-          out.append(a->name).append("=\"");
-          writeText(out, a->value);
+          out.append(name).append("=\"");
+          writeText(out, value);
           out.push_back('"');
         }
         if (isVoid(e.tag)) {
@@ -322,12 +351,13 @@ bool commentsOnly(std::string& out, std::string_view s) {
 void asText(std::string& out, std::string_view in, bool phrasing) {
   std::string shown;
   escape(shown, in);
-  out.append(sanitizeOnce(shown, phrasing));
+  out.append(sanitizeOnce(shown, phrasing, {}));
 }
 
 }  // namespace
 
-void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
+void sanitize(std::string& out, std::string_view fragment, bool phrasing,
+              std::string_view idPrefix) {
   // The parser reads NUL in text as nothing; as U+FFFD, like the rest of the
   // note's bad bytes, it stays in view.
   work::count(work::sanitizeBytes, fragment.size());
@@ -341,11 +371,11 @@ void sanitize(std::string& out, std::string_view fragment, bool phrasing) {
   // moves differently). The rounds go on until one changes nothing, which
   // makes the result a fixed point; a fragment that does not settle is shown
   // as text, which settles at once.
-  std::string cur = sanitizeOnce(in, phrasing);
+  std::string cur = sanitizeOnce(in, phrasing, {idPrefix, true});
   // Text alone reads back as the same text.
   if (cur.find('<') == std::string::npos) return void(out.append(cur));
   for (int round = 0; round < 4; round++) {
-    std::string next = sanitizeOnce(cur, phrasing);
+    std::string next = sanitizeOnce(cur, phrasing, {idPrefix, false});
     if (next == cur) {
       out.append(cur);
       return;

@@ -21,7 +21,19 @@ using testing::normalizeHTML;
 using testing::readExamples;
 using testing::specExample;
 
-std::string render(const std::string& md) { return HTML(md, {.raw = rawHTML::unsafe}); }
+// The examples' headings have no ids; the anchors the renderer gives them
+// (tested in html_test.cc) are taken out before comparing.
+std::string render(const std::string& md) {
+  std::string html = HTML(md, {.raw = rawHTML::unsafe});
+  for (size_t at = 0; (at = html.find("<h", at)) != std::string::npos; at++) {
+    if (at + 7 > html.size() || html[at + 2] < '1' || html[at + 2] > '6' ||
+        html.compare(at + 3, 5, " id=\"") != 0)
+      continue;
+    size_t end = html.find('"', at + 8);
+    html.erase(at + 3, end + 1 - (at + 3));
+  }
+  return html;
+}
 
 TEST(HTMLNormalize, AsTheSpecRunner) {
   const struct {

@@ -18,7 +18,7 @@ struct htmlCase {
 // not reach.
 TEST(HTML, DialectBlocks) {
   const htmlCase cases[] = {
-      {"front matter not shown", "---\ntitle: x\n---\n# T\n", "<h1>T</h1>\n"},
+      {"front matter not shown", "---\ntitle: x\n---\n# T\n", "<h1 id=\"t\">T</h1>\n"},
       {"toml front matter", "+++\na = 1\n+++\nb\n", "<p>b</p>\n"},
       {"math", "$$\na < b\n$$\n", "<div class=\"math display\">\\[\na &lt; b\n\\]</div>\n"},
       {"math on one line", "$$x$$\n", "<div class=\"math display\">\\[x\\]</div>\n"},
@@ -154,15 +154,127 @@ TEST(HTML, StreamedInPieces) {
   EXPECT_EQ(joined, want);
 }
 
+// Every heading of the note carries its anchor; links within the note
+// reach them.
+TEST(HTML, HeadingIds) {
+  const htmlCase cases[] = {
+      {"duplicates numbered", "# FAQ\n## FAQ\n### FAQ-1\n#### faq\n",
+       "<h1 id=\"faq\">FAQ</h1>\n<h2 id=\"faq-1\">FAQ</h2>\n<h3 id=\"faq-1-1\">FAQ-1</h3>\n"
+       "<h4 id=\"faq-2\">faq</h4>\n"},
+      {"empty heading has none", "#\n# !!!\n# x\n",
+       "<h1></h1>\n<h1 id=\"-1\">!!!</h1>\n<h1 id=\"x\">x</h1>\n"},
+      {"markup and setext", "`a_b` *c* & [d](u)\n===\n",
+       "<h1 id=\"a_b-c--d\"><code>a_b</code> <em>c</em> &amp; <a href=\"u\">d</a></h1>\n"},
+      {"non-Latin kept", "## Ünïcode Привет\n",
+       "<h2 id=\"ünïcode-привет\">Ünïcode Привет</h2>\n"},
+      // HTML anchors do not renumber headings (HeadingAnchors); the raw id
+      // is dropped without a prefix, as any raw id is.
+      {"HTML-declared anchor", "<a name=\"intro\"></a>\n\n# Intro\n",
+       "<p><a></a></p>\n<h1 id=\"intro\">Intro</h1>\n"},
+      {"nested notes' headings have none", "::: box\n# Inner\n:::\n\n# Outer\n",
+       "<div class=\"box\">\n<h1>Inner</h1>\n</div>\n<h1 id=\"outer\">Outer</h1>\n"},
+      {"same-note link unchanged without a prefix", "[a](#intro) [b](x.md#intro) [c](#)\n",
+       "<p><a href=\"#intro\">a</a> <a href=\"x.md#intro\">b</a> <a href=\"#\">c</a></p>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HTML(c.in), c.want) << c.name;
+}
+
+// Under a prefix every id the HTML holds, and every link within the note,
+// carries it; links to other notes do not.
+TEST(HTML, IdPrefix) {
+  const htmlOptions opt{.idPrefix = "n-"};
+  const htmlCase cases[] = {
+      {"headings and fragment links", "# Install\n\nSee [it](#install), [x](a.md#install), [t](#).\n",
+       "<h1 id=\"n-install\">Install</h1>\n<p>See <a href=\"#n-install\">it</a>, "
+       "<a href=\"a.md#install\">x</a>, <a href=\"#\">t</a>.</p>\n"},
+      {"fragment percent-encoded as any href", "# Ünï\n\n[u](#ünï)\n",
+       "<h1 id=\"n-ünï\">Ünï</h1>\n<p><a href=\"#n-%C3%BCn%C3%AF\">u</a></p>\n"},
+      {"footnotes", "a[^1]\n\n[^1]: b\n",
+       "<p>a<sup class=\"footnote-ref\"><a href=\"#n-fn-1\" id=\"n-fnref-1\">1</a></sup></p>\n"
+       "<section class=\"footnotes\">\n<ol>\n<li id=\"n-fn-1\">\n<p>b</p>\n"
+       "<a href=\"#n-fnref-1\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n"
+       "</section>\n"},
+      // The paragraph holds raw HTML, so the renderer's own markup goes
+      // through the sanitiser with it: prefixed once, not twice.
+      {"footnote beside inline HTML", "<kbd>k</kbd>[^1] [x](#top)\n\n[^1]: b\n",
+       "<p><kbd>k</kbd><sup class=\"footnote-ref\"><a href=\"#n-fn-1\" id=\"n-fnref-1\">1</a>"
+       "</sup> <a href=\"#n-top\">x</a></p>\n"
+       "<section class=\"footnotes\">\n<ol>\n<li id=\"n-fn-1\">\n<p>b</p>\n"
+       "<a href=\"#n-fnref-1\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n"
+       "</section>\n"},
+      {"raw ids and names prefixed, links to them too",
+       "<div id=\"cookie\"><a name=\"forms\" href=\"#forms\">f</a></div>\n\n"
+       "[c](#cookie) <span id=x>s</span> <img name=\"y\" id=\"\" src=\"i\">\n",
+       "<div id=\"n-cookie\"><a name=\"n-forms\" href=\"#n-forms\">f</a></div>\n"
+       "<p><a href=\"#n-cookie\">c</a> <span id=\"n-x\">s</span> <img src=\"i\" /></p>\n"},
+      // A browser takes the id over the name for "#n-intro".
+      {"HTML anchor named as a heading", "<a name=\"intro\"></a>\n\n# Intro\n",
+       "<p><a name=\"n-intro\"></a></p>\n<h1 id=\"n-intro\">Intro</h1>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HTML(c.in, opt), c.want) << c.name;
+  // Escaped raw HTML is text; unsafe raw HTML is passed on as typed, and
+  // only the renderer's ids carry the prefix.
+  EXPECT_EQ(HTML("<b id=\"x\">b</b>\n", {.raw = rawHTML::escape, .idPrefix = "n-"}),
+            "<p>&lt;b id=&quot;x&quot;&gt;b&lt;/b&gt;</p>\n");
+  EXPECT_EQ(HTML("# H <b id=\"x\">b</b>\n", {.raw = rawHTML::unsafe, .idPrefix = "n-"}),
+            "<h1 id=\"n-h-b\">H <b id=\"x\">b</b></h1>\n");
+}
+
 TEST(HTML, Page) {
-  EXPECT_EQ(
-      HTML("intro\n\n## A *b* & c\n\n# second\n", {.page = true}),
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>A b &amp; c</title>\n"
-      "</head>\n<body>\n<p>intro</p>\n<h2>A <em>b</em> &amp; c</h2>\n<h1>second</h1>\n"
-      "</body>\n</html>\n");
-  EXPECT_EQ(HTML("no heading\n", {.page = true}),
-            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title></title>\n"
-            "</head>\n<body>\n<p>no heading</p>\n</body>\n</html>\n");
+  // The head up to the style sheet, and what follows it.
+  const std::string head =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  auto page = [](std::string note, htmlOptions opt) {
+    opt.page = true;
+    std::string out = HTML(std::move(note), opt);
+    // The built-in style sheet, as one piece.
+    size_t a = out.find("<style>\n"), b = out.find("</style>\n");
+    if (a != std::string::npos && b != std::string::npos) out.replace(a, b + 9 - a, "<style/>\n");
+    return out;
+  };
+  struct {
+    const char* name;
+    std::string in;
+    htmlOptions opt;
+    std::string want;
+  } cases[] = {
+      {"first heading's text as title", "intro\n\n## A *b* & c\n\n# second\n", {},
+       head + "<title>A b &amp; c</title>\n<style/>\n</head>\n<body>\n<p>intro</p>\n"
+              "<h2 id=\"a-b--c\">A <em>b</em> &amp; c</h2>\n<h1 id=\"second\">second</h1>\n"
+              "</body>\n</html>\n"},
+      {"no heading", "no heading\n", {},
+       head + "<title></title>\n<style/>\n</head>\n<body>\n<p>no heading</p>\n</body>\n"
+              "</html>\n"},
+      {"title given, escaped", "# H\n", {.title = "<Plan> & \"more\""},
+       head + "<title>&lt;Plan&gt; &amp; &quot;more&quot;</title>\n<style/>\n</head>\n<body>\n"
+              "<h1 id=\"h\">H</h1>\n</body>\n</html>\n"},
+      {"style sheet linked, escaped", "x\n", {.css = "https://a.b/s.css?a=1&b=\"2\""},
+       head + "<title></title>\n<link rel=\"stylesheet\" "
+              "href=\"https://a.b/s.css?a=1&amp;b=&quot;2&quot;\">\n</head>\n<body>\n<p>x</p>\n"
+              "</body>\n</html>\n"},
+      {"relative style sheet", "x\n", {.css = "../style.css"},
+       head + "<title></title>\n<link rel=\"stylesheet\" href=\"../style.css\">\n</head>\n"
+              "<body>\n<p>x</p>\n</body>\n</html>\n"},
+      {"refused style sheet: the built-in one", "x\n", {.css = "javascript:alert(1)"},
+       head + "<title></title>\n<style/>\n</head>\n<body>\n<p>x</p>\n</body>\n</html>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page(c.in, c.opt), c.want) << c.name;
+  // The built-in sheet keeps the measure and has a dark variant.
+  std::string style = HTML("x\n", {.page = true});
+  EXPECT_NE(style.find("max-width:45rem"), std::string::npos);
+  EXPECT_NE(style.find("@media (prefers-color-scheme:dark)"), std::string::npos);
+  // Without page, neither the title nor the style sheet is written.
+  EXPECT_EQ(HTML("x\n", {.css = "a.css", .title = "t"}), "<p>x</p>\n");
+}
+
+TEST(HTML, StylesheetURL) {
+  for (const char* ok : {"style.css", "/s/style.css", "../s.css", "//cdn.example/s.css",
+                         "http://a/s.css", "HTTPS://a/s.css", "s.css?v=1:2", "#x"})
+    EXPECT_TRUE(StylesheetURL(ok)) << ok;
+  for (const char* refused : {"javascript:alert(1)", " java\tscript:x", "data:text/css,p{}",
+                              "file:///etc/s.css", "C:\\s.css", "ftp://a/s.css"})
+    EXPECT_FALSE(StylesheetURL(refused)) << refused;
 }
 
 TEST(SanitizeHTML, AllowList) {

@@ -642,9 +642,34 @@ std::vector<std::string_view> HTMLAnchors(std::string_view html);
 // Bytes that are not UTF-8, and NUL, are shown as U+FFFD; nothing reaches an
 // attribute value unescaped.
 //
+// Every heading of the note carries its anchor as id (HeadingAnchors: the
+// rule the workspace index checks links by), so "[Install](#install)"
+// reaches "## Install"; a heading whose anchor is empty gets no id, and the
+// headings of nested notes (colon fences, footnotes) none. Anchors that raw
+// HTML declares do not renumber headings, as HeadingAnchors has it; where a
+// heading and an HTML anchor share a name, the first element with that id
+// wins, and an id wins over an <a name>, as a browser picks them.
+//
+//   md::HTML("# Install\n\n## FAQ\n\n## FAQ\n");
+//   // <h1 id="install">Install</h1>
+//   // <h2 id="faq">FAQ</h2>
+//   // <h2 id="faq-1">FAQ</h2>
+//
+// With htmlOptions::idPrefix P, every id the HTML holds is P followed by
+// the name, written as given ("note-" gives id="note-install", which is how
+// it joins: choose the separator as part of P), and a link within the note
+// ("[x](#install)", and the footnotes' "fn-N" and "fnref-N") points at
+// "#" P name, so that a note embedded in a larger page cannot take over the
+// page's ids, and two notes in one page do not collide. A link to another
+// note ("a.md#install") is left as typed. A prefix of ASCII letters, digits,
+// "-" and "_" works in every place an id goes (CSS selectors, URLs); one
+// that holds a "-" makes no id a JavaScript identifier, so none can stand
+// for a document property or a global that scripts read as document.x or x
+// (below).
+//
 // Raw HTML, HTML blocks and inline tags alike, follows htmlOptions::raw:
 // - sanitize (the default): what an allow-list of elements and attributes
-//   keeps (SanitizeHTML). The inline HTML of one paragraph, heading or table
+//   keeps (SanitizeHTML), ids and names as below. The inline HTML of one paragraph, heading or table
 //   cell is sanitised as one fragment together with the markup around it, so
 //   "<kbd>" and "</kbd>" in different inline nodes still pair up, and a tag
 //   left open is closed before the paragraph ends. Block elements (div, p,
@@ -655,16 +680,49 @@ std::vector<std::string_view> HTMLAnchors(std::string_view html);
 // In every mode but unsafe, link and image destinations go through the URL
 // check of SanitizeHTML; a link to a refused URL keeps its text and loses
 // its href, an image its src.
+//
+// Ids and names in sanitised raw HTML: an element whose id or name is
+// "forms", "cookie", "getElementById" ... shadows that property of document
+// (and an id a global of window) for every script of the page, which a note
+// must not be able to do (DOM clobbering). So without a prefix, raw HTML
+// keeps no id but the footnotes' ("fn-N", "fnref-N") and no name. With
+// idPrefix P, id="x" on any element and name="x" on <a> are kept as id="Px"
+// and name="Px", and a raw same-page link href="#x" becomes "#Px", just as
+// the note's Markdown links are: so "[a](#x)" still reaches <a name="x">,
+// where dropping the attribute would break it, and no kept name is one the
+// page's scripts read. In unsafe mode raw HTML is passed on untouched, its
+// ids too.
 
 // How raw HTML in a note is written (HTML, above).
 enum class rawHTML : uint8_t { sanitize, escape, unsafe };
 
 struct htmlOptions {
   rawHTML raw = rawHTML::sanitize;
-  // A whole HTML5 document: doctype, <meta charset="utf-8">, the plain text
-  // of the first heading as <title>, the note in <body>.
+  // Written before every id and same-note link (above); empty: none.
+  std::string idPrefix = {};
+  // A whole HTML5 document: doctype, <meta charset="utf-8">, a viewport for
+  // small screens, the plain text of the first heading as <title>, a small
+  // style sheet, the note in <body>. The style sheet keeps lines to a
+  // readable measure (45rem) in the system's sans-serif font, gives code and
+  // <pre> a background, tables borders and padding, block quotes a rule at
+  // the side, and follows the reader's light or dark preference
+  // (prefers-color-scheme).
   bool page = false;
+  // With page: a style sheet linked (<link rel="stylesheet">) in place of
+  // the built-in one, when StylesheetURL accepts it; a URL it refuses gives
+  // the built-in one.
+  std::string css = {};
+  // With page: the <title>, in place of the first heading's text.
+  std::string title = {};
 };
+
+// Whether url may be linked as a page's style sheet: http:, https: or
+// relative (a path, or "//host/..."); the scheme is read as for links (any
+// letter case, blanks and controls ignored). Any other scheme is
+// refused: file: and data: pages do not load from a page that is published,
+// javascript: does nothing useful there, and a Windows path ("C:\a.css")
+// reads as the scheme "c", which is a mistake worth reporting.
+bool StylesheetURL(std::string_view url);
 
 // Where the HTML goes: called with successive pieces of it, each ending at
 // the end of a block, about 64 KiB at a time, so that a large note's HTML
@@ -690,7 +748,8 @@ void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {})
 //   details and summary, figure, hr, br), a and img;
 // - attributes of an allow-list: title, lang, dir, class everywhere; id
 //   only for the footnote links the renderer makes ("fn-N", "fnref-N"),
-//   since an id can shadow a global of the page's scripts; href, src, alt,
+//   and no name, since they can shadow what the page's scripts read (see
+//   ids and names under a prefix above, which only HTML applies); href, src, alt,
 //   width, height, start, align, colspan, rowspan, open, cite, datetime ...
 //   where they belong. Never an event handler (on*), style, or a URL whose
 //   scheme is javascript:, vbscript: or data: (data: only as the src of a

@@ -24,7 +24,10 @@ bool safeURL(std::string_view url, bool image);
 // SanitizeHTML's work, appended to out. phrasing: the fragment stands
 // inside a paragraph, heading or table cell, so block elements (div, p,
 // lists, tables ...) are dropped like any element not allowed, their content
-// kept.
-void sanitize(std::string& out, std::string_view fragment, bool phrasing);
+// kept. idPrefix: htmlOptions::idPrefix, written before the ids, <a> names
+// and same-page links of the fragment (markdown.h says why); without one,
+// only the footnotes' ids are kept.
+void sanitize(std::string& out, std::string_view fragment, bool phrasing,
+              std::string_view idPrefix = {});
 
 }  // namespace quill::markdown::htmlout
