@@ -8,35 +8,19 @@
 #include <string>
 
 #include "core/notes/markdown/bench/shapes.h"
-#include "core/notes/markdown/internal/work.h"
-#include "core/notes/markdown/markdown.h"
+#include "core/notes/markdown/bench/workstages.h"
 
-namespace md = quill::markdown;
 namespace work = quill::markdown::work;
+using bench::countsOf;
+using bench::maxGrowth;
+using bench::stage;
+using bench::stages;
 
 namespace {
 
 // The smaller size of each shape: large enough that every shape shows its
 // kind (nesting past the limits, destinations past the parenthesis limit).
 constexpr size_t smallBytes = 8 << 10;
-constexpr uint64_t maxGrowth = 10;
-
-struct stage {
-  const char* name;
-  void (*run)(const std::string& note);
-};
-
-const stage stages[] = {
-    {"Parse", [](const std::string& note) { md::Parse(note); }},
-    {"Format", [](const std::string& note) { md::Format(note); }},
-    {"HTML", [](const std::string& note) { md::HTML(note); }},
-};
-
-work::counts countsOf(const stage& s, const std::string& note) {
-  work::reset();
-  s.run(note);
-  return work::read();
-}
 
 void expectLinear(const bench::shape& shape) {
   size_t n = bench::countFor(shape, smallBytes);

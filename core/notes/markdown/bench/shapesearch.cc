@@ -29,11 +29,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/notes/markdown/internal/work.h"
-#include "core/notes/markdown/markdown.h"
+#include "core/notes/markdown/bench/bench.h"
+#include "core/notes/markdown/bench/workstages.h"
 
-namespace md = quill::markdown;
 namespace work = quill::markdown::work;
+using bench::maxGrowth;
 
 namespace {
 
@@ -47,13 +47,6 @@ const char* const tokens[] = {
 };
 constexpr size_t tokenCount = std::size(tokens);
 
-std::string repeat(std::string_view s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; i++) out.append(s);
-  return out;
-}
-
 // A candidate: up to three pieces, each a sequence of tokens repeated.
 struct candidate {
   std::vector<std::vector<size_t>> pieces;
@@ -63,7 +56,7 @@ struct candidate {
     for (const auto& piece : pieces) {
       std::string unit;
       for (size_t t : piece) unit += tokens[t];
-      out += repeat(unit, n);
+      out += bench::repeat(unit, n);
     }
     return out;
   }
@@ -119,25 +112,6 @@ std::vector<candidate> allCandidates(int maxTokens) {
   return out;
 }
 
-struct stage {
-  const char* name;
-  void (*run)(const std::string& note);
-};
-
-const stage stages[] = {
-    {"Parse", [](const std::string& note) { md::Parse(note); }},
-    {"Format", [](const std::string& note) { md::Format(note); }},
-    {"HTML", [](const std::string& note) { md::HTML(note); }},
-};
-
-work::counts countsOf(const stage& s, const std::string& note) {
-  work::reset();
-  s.run(note);
-  return work::read();
-}
-
-constexpr uint64_t maxGrowth = 10;
-
 struct finding {
   size_t candidate;
   const char* stage;
@@ -149,13 +123,13 @@ struct finding {
 std::vector<finding> check(const candidate& c, size_t index, size_t n) {
   std::vector<finding> out;
   std::string small = c.make(n), large = c.make(8 * n), larger;
-  for (const stage& s : stages) {
-    work::counts a = countsOf(s, small), b = countsOf(s, large), z{};
+  for (const bench::stage& s : bench::stages) {
+    work::counts a = bench::countsOf(s, small), b = bench::countsOf(s, large), z{};
     bool ranLarger = false;
     for (size_t k = 0; k < work::stepKinds; k++) {
       if (b[k] <= maxGrowth * a[k]) continue;
       if (larger.empty()) larger = c.make(64 * n);
-      if (!ranLarger) z = countsOf(s, larger);
+      if (!ranLarger) z = bench::countsOf(s, larger);
       ranLarger = true;
       out.push_back({index, s.name, k, a[k], b[k], z[k]});
     }
