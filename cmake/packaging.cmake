@@ -66,4 +66,8 @@ foreach(component quillctl dev)
     COMPONENT ${component})
 endforeach()
 
+# What lintian is told to expect of quillctl (why, in the file).
+install(FILES packaging/debian/quillctl.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillctl COMPONENT quillctl)
+
 include(CPack)
