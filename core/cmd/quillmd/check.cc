@@ -82,27 +82,29 @@ std::string printable(std::string_view s) {
 // walk: a note that could not be read where it stands, the findings of each
 // note that could in the order of its text.
 std::vector<ix::finding> checkWorkspace(const workspace& w, unsigned jobs) {
+  // Each note is indexed on the thread that reads it, so no text outlives
+  // its own indexing.
   std::vector<std::string> errors(w.notes.size());
-  std::vector<ix::noteText> texts;
-  texts.reserve(w.notes.size());
+  std::vector<ix::note> notes;
+  notes.reserve(w.notes.size());
   std::unordered_set<std::string_view> seen;
-  quill::files::inOrder<std::expected<std::string, std::string>>(
+  quill::files::inOrder<std::expected<ix::note, std::string>>(
       w.notes.size(), jobs,
-      [&](size_t i) -> std::expected<std::string, std::string> {
+      [&](size_t i) -> std::expected<ix::note, std::string> {
         const workspace::place& p = w.notes[i];
         if (!p.error.empty()) return std::unexpected(p.error);
         std::string text;
         if (auto r = quill::files::readFile(w.root + "/" + p.path, text); !r)
           return std::unexpected(r.error());
-        return text;
+        return ix::IndexNote(p.path, std::move(text));
       },
-      [&](size_t i, std::expected<std::string, std::string> text) {
-        if (!text)
-          errors[i] = "cannot read: " + text.error();
+      [&](size_t i, std::expected<ix::note, std::string> n) {
+        if (!n)
+          errors[i] = "cannot read: " + n.error();
         else if (seen.insert(w.notes[i].path).second)
-          texts.push_back({w.notes[i].path, std::move(*text)});
+          notes.push_back(std::move(*n));
       });
-  ix::Index index(std::move(texts));
+  ix::Index index(std::move(notes));
   // A fragment is checked against the anchors of its target note, which
   // need not be among those named (a file named alone, an ignored folder):
   // such notes are indexed too, and their own findings left out below.
