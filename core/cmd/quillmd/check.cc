@@ -55,7 +55,9 @@ std::vector<workspace> gather(const std::vector<std::string>& args, bool shownRe
     std::string prefix = arg.ends_with('/') ? arg : arg + "/";
     for (quill::files::walkEntry& e : quill::files::expandPaths({arg}, {})) {
       std::string path = e.path.substr(std::min(prefix.size(), e.path.size()));
-      w.notes.push_back({shownRelative ? path : std::move(e.path), path, std::move(e.error)});
+      // (The folder itself, when it cannot be listed, keeps its own name.)
+      bool relative = shownRelative && !path.empty();
+      w.notes.push_back({relative ? path : std::move(e.path), path, std::move(e.error)});
     }
   }
   return out;
