@@ -120,7 +120,8 @@ std::vector<ix::finding> checkWorkspace(const workspace& w, unsigned jobs) {
         more.push_back(l.path);
   for (std::string& path : more) {
     std::string text;
-    if (quill::files::readFile(w.root + "/" + path, text)) index.Update(std::move(path), std::move(text));
+    if (quill::files::readFile(w.root + "/" + path, text))
+      index.Update(std::move(path), std::move(text));
   }
   std::unordered_map<std::string_view, std::vector<ix::finding>> byNote;
   for (ix::finding& f : ix::Check(index, ix::DiskLookup(w.root)))

@@ -120,9 +120,10 @@ TEST_F(CheckCommand, JSON) {
   // Names and messages that are not UTF-8 come out as U+FFFD: JSON is text.
   spit("bad/a.md", "[x](gone\xff.md)\n");
   result odd = sh("$Q check --json \"$D/bad/a.md\"");
-  EXPECT_EQ(odd.out, "{\"findings\":[{\"column\":1,\"line\":1,\"message\":\"no such file or "
-                     "folder: gone\xef\xbf\xbd.md\",\"path\":\"" +
-                         path("bad/a.md") + "\"}]}\n");
+  EXPECT_EQ(odd.out,
+            "{\"findings\":[{\"column\":1,\"line\":1,\"message\":\"no such file or "
+            "folder: gone\xef\xbf\xbd.md\",\"path\":\"" +
+                path("bad/a.md") + "\"}]}\n");
 }
 
 // Each folder named is a workspace root, where a leading "/" starts; a file
