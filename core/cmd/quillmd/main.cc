@@ -35,6 +35,14 @@ const quillmd::command commands[] = {
      "      with it --css URL links one instead (http:, https: or relative) and\n"
      "      --title TEXT replaces the first heading's text as the title.",
      "quillmd html --page --id-prefix note- note.md > note.html", quillmd::runHTML},
+    {"check", "[--json] [PATH...]",
+     "the links between notes that go nowhere: a missing file or folder, an anchor\n"
+     "      no heading gives, a footnote without a definition or defined twice, as\n"
+     "      PATH:LINE:COL: message (--json: {\"findings\":[{path,line,column,message}]}).\n"
+     "      Folders are walked as by fmt (default: the current folder) and are each a\n"
+     "      workspace root (a link's leading / starts there); a file joins its folder's.\n"
+     "      Status 1 when anything was found.",
+     "quillmd check notes/", quillmd::runCheck},
 };
 
 void describe(std::FILE* f, const quillmd::command& c) {
@@ -50,7 +58,8 @@ int usage(const quillmd::io& s, const char* msg) {
   std::fprintf(s.out, "usage:\n");
   for (const auto& c : commands) describe(s.out, c);
   std::fprintf(s.out,
-               "Without FILE a command reads standard input (fmt and html also read \"-\").\n");
+               "Without FILE a command reads standard input (fmt and html also read \"-\");\n"
+               "check without PATH reads the current folder.\n");
   return 0;
 }
 

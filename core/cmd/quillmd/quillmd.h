@@ -81,6 +81,13 @@ int runParse(const std::vector<std::string>& args, const io& s);
 int runFmt(const std::vector<std::string>& args, const io& s);
 // html [--unsafe|--escape-html] [--page] [FILE...]: each note as HTML.
 int runHTML(const std::vector<std::string>& args, const io& s);
+// check [--json] [PATH...]: the links and footnotes of the notes a walk as
+// fmt's finds that go nowhere, as "PATH:LINE:COL: message" lines (or
+// "PATH: message" for a note that cannot be read) or one JSON document
+// {"findings":[{"column","line","message","path"}]}, in the order of the walk;
+// status 1 when anything was found. Each folder is a workspace root; a file
+// joins its folder's.
+int runCheck(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);

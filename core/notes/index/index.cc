@@ -587,7 +587,10 @@ note IndexNote(std::string path, std::string text) {
   return out;
 }
 
-Index::Index(std::vector<noteText> notes) {
+namespace {
+
+// Each note's entries, on every processor, in the order given.
+std::vector<note> indexAll(std::vector<noteText> notes) {
   std::vector<note> done(notes.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -605,7 +608,15 @@ Index::Index(std::vector<noteText> notes) {
     }
     work();
   }
-  for (note& n : done) {
+  return done;
+}
+
+}  // namespace
+
+Index::Index(std::vector<noteText> notes) : Index(indexAll(std::move(notes))) {}
+
+Index::Index(std::vector<note> notes) {
+  for (note& n : notes) {
     auto [it, fresh] = slots_.try_emplace(n.path, static_cast<uint32_t>(notes_.size()));
     if (fresh)
       notes_.push_back(std::move(n));

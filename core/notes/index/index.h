@@ -128,6 +128,9 @@ class Index {
   // Indexes the notes, on every processor; a path given twice keeps the
   // last text given for it, in the place of the first.
   explicit Index(std::vector<noteText> notes);
+  // The same from entries IndexNote made, so that a caller can index notes
+  // as it reads them, on its own threads, and not hold their texts.
+  explicit Index(std::vector<note> notes);
 
   // Indexes path again (or for the first time, as the last note) from text;
   // the entries of other notes stay as they were.
