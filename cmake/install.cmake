@@ -35,6 +35,8 @@ install(FILES ${quill_gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONEN
 
 install(FILES completions/quillctl.bash RENAME quillctl
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT quillctl)
+install(FILES completions/quillmd.bash RENAME quillmd
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT quillctl)
 # Debian's zsh reads vendor-completions; elsewhere add the folder to $fpath.
 install(FILES completions/_quillctl
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT quillctl)

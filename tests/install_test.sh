@@ -22,7 +22,8 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 for f in bin/quillctl bin/quillmd bin/quillmere-sim \
   share/man/man1/quillctl.1.gz share/man/man1/quillmd.1.gz share/man/man1/quillmere-sim.1.gz \
   share/doc/quillctl/copyright share/doc/quillctl/changelog.gz \
-  share/bash-completion/completions/quillctl share/zsh/vendor-completions/_quillctl \
+  share/bash-completion/completions/quillctl share/bash-completion/completions/quillmd \
+  share/zsh/vendor-completions/_quillctl \
   share/powershell/Modules/quillctl/quillctl.psm1 \
   include/quillmere/core/notes/markdown/markdown.h include/quillmere/core/proto/encoding.h \
   $libdir/libquill_markdown.a $libdir/libquill_proto.a \
