@@ -37,8 +37,7 @@ fileResult failed(const std::string& path, const std::string& reason) {
 
 // Formats one file ("-": standard input) as mode asks.
 fileResult formatFile(const std::string& path, fmtMode mode, std::FILE* in) {
-  // Each thread reads note after note into the same room.
-  thread_local std::string typed;
+  std::string typed;
   if (path == "-") {
     auto text = readStream(in);
     if (!text) return failed("standard input", text.error());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace quill::markdown {
 
@@ -11,11 +12,19 @@ constexpr size_t align = 8;
 constexpr size_t firstChunk = 4 << 10;
 constexpr size_t lastHeapChunk = 32 << 10;
 
-// Large chunks that the trees of a thread gave back, kept for its next
-// trees up to a budget: a program that parses note after note (a folder
-// being formatted, an editor parsing its note again after each change) would
-// otherwise have the system map and zero fresh huge pages for each tree,
-// which costs about as much as the block parse of the note.
+// Large chunks that trees gave back, kept for the next trees up to a
+// budget: a program that parses note after note (a folder being formatted,
+// an editor parsing its note again after each change) would otherwise have
+// the system map and zero fresh huge pages for each tree, which costs about
+// as much as the block parse of the note. One list for the process, under a
+// lock that only chunks of pagedFrom bytes or more ever take: a tree freed
+// on another thread than the one that built it, or after the thread that
+// built it has ended, feeds the next tree wherever that is parsed.
+//
+// The list is never destroyed, so it outlives every Document, static ones
+// included, and no thread's exit touches it (where thread-local storage is
+// emulated, it is freed before a thread's destructors run). What it keeps
+// at exit goes back to the system with the process.
 struct spareChunks {
   static constexpr size_t most = 16;
   static constexpr size_t budget = largestChunk;
@@ -23,18 +32,13 @@ struct spareChunks {
     void* at;
     size_t bytes;
   };
-  chunk kept[most];
+  std::mutex lock;
+  chunk kept[most] = {};
   size_t count = 0;
   size_t bytes = 0;
-  bool gone = false;  // trees freed later (a static Document) free at once
-  ~spareChunks() {
-    while (count) {
-      count--;
-      pages::give(kept[count].at, kept[count].bytes);
-    }
-    gone = true;
-  }
+
   void* take(size_t size) {
+    std::lock_guard hold(lock);
     for (size_t i = 0; i < count; i++) {
       if (kept[i].bytes != size) continue;
       void* at = kept[i].at;
@@ -45,26 +49,30 @@ struct spareChunks {
     return nullptr;
   }
   bool keep(void* at, size_t size) {
-    if (gone || count == most || bytes + size > budget) return false;
+    std::lock_guard hold(lock);
+    if (count == most || bytes + size > budget) return false;
     kept[count++] = {at, size};
     bytes += size;
     return true;
   }
 };
-thread_local spareChunks spare;
+spareChunks& spare() {
+  static spareChunks* const kept = new spareChunks;
+  return *kept;
+}
 
 }  // namespace
 
 void* takeChunk(size_t bytes) {
   if (bytes < pagedFrom) return ::operator new(bytes);
-  if (void* kept = spare.take(bytes)) return kept;
+  if (void* kept = spare().take(bytes)) return kept;
   return pages::take(bytes);
 }
 
 void giveChunk(void* chunk, size_t bytes) noexcept {
   if (bytes < pagedFrom)
     ::operator delete(chunk);
-  else if (!spare.keep(chunk, bytes))
+  else if (!spare().keep(chunk, bytes))
     pages::give(chunk, bytes);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quill::markdown {
@@ -12,6 +13,25 @@ std::vector<size_t> contents(const seq<size_t>& s) { return {s.begin(), s.end()}
 
 // Lists that grow in turn cannot all grow in place: each must keep its
 // entries when it moves, in small chunks and past the largest.
+// A large chunk given back is kept for the next tree on any thread, also
+// once the thread that gave it has ended: a worker's trees are often freed
+// after the worker is gone. Memory fresh from the system is zero-filled, so
+// the mark left in the chunk shows that it is the one kept. A size no tree
+// asks for keeps other chunks out of the way.
+TEST(Chunks, KeptBeyondTheThreadThatGaveThem) {
+  const size_t size = pagedFrom + 3 * 4096;
+  void* given = nullptr;
+  std::thread([&] {
+    given = takeChunk(size);
+    static_cast<unsigned char*>(given)[size - 1] = 0xA5;
+    giveChunk(given, size);
+  }).join();
+  void* taken = takeChunk(size);
+  EXPECT_EQ(taken, given);
+  EXPECT_EQ(static_cast<unsigned char*>(taken)[size - 1], 0xA5);
+  giveChunk(taken, size);
+}
+
 TEST(BlockStore, InterleavedListsKeepTheirEntries) {
   for (size_t n : {1, 3, 1000, 300000}) {
     blockStore store;

@@ -29,9 +29,9 @@ namespace quill::markdown {
 // larger ones, which only a large note reaches, come from the system as huge
 // pages (pages.h). The stores go from their small chunks straight to
 // pagedFrom: on 4 KiB pages a large note's trees cost a page fault for every
-// dozen blocks or fifty inline nodes. Chunks given back, up to largestChunk bytes of them, are
-// kept for the thread's next trees, and may hold what they held before. Both
-// throw std::bad_alloc when memory runs out.
+// dozen blocks or fifty inline nodes. Chunks given back, up to largestChunk
+// bytes of them, are kept for the next trees, on any thread, and may hold
+// what they held before. Both throw std::bad_alloc when memory runs out.
 constexpr size_t pagedFrom = pages::hugePage;
 // The size that chunks double up to. Larger chunks would gain nothing: the
 // page faults and TLB misses of a 64 MiB chunk on huge pages are already
