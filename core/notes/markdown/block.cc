@@ -1,3 +1,9 @@
+// The block parse, one line at a time and never back over an earlier one:
+// a line first continues the open blocks it still belongs to (cont), then
+// may open new ones (blockstart.cc), and the rest of it goes to the deepest
+// block that takes lines; the blocks it did not continue are closed and
+// finished (blockfin.cc). Lines are cut as they are read, and their inline
+// text stays raw for the inline parser.
 #include "core/notes/markdown/internal/block.h"
 
 #include <cstring>

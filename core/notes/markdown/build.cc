@@ -217,23 +217,20 @@ inlList wholeAsText(inlStore& store, std::string_view input) {
   return inlList(text, 1);
 }
 
-inlList inlParser::build(bool& tooDeep) {
+std::optional<uint32_t> inlParser::shape() {
   uint32_t top = 0;
   shaper s;
   s.counts[0] = &top;
-  tooDeep = !walk(s);
-  inlList tree;
-  if (!tooDeep) {
-    inl* nodes = top ? store.nodes(top) : nullptr;
-    inlBuilder b{*this, {}, 0};
-    b.frames[0] = {nullptr, nodes, 0};
-    walk(b);
-    tree = inlList(nodes, top);
-  }
-  marks.trim();
-  scratch.matches.trim();
-  scratch.brackets.trim();
-  return tree;
+  if (!walk(s)) return std::nullopt;
+  return top;
+}
+
+inlList inlParser::build(uint32_t top) {
+  inl* nodes = top ? store.nodes(top) : nullptr;
+  inlBuilder b{*this, {}, 0};
+  b.frames[0] = {nullptr, nodes, 0};
+  walk(b);
+  return inlList(nodes, top);
 }
 
 }  // namespace quill::markdown

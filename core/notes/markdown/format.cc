@@ -1,3 +1,9 @@
+// Format: the canonical writer of blocks (node::canonLines; inline text goes
+// to inlineemit.cc) and the proof that what it wrote means what the note
+// meant. A canonical line can read differently in its new place, so no
+// result is kept before it is parsed again and compared (sameMeaning); the
+// proof goes block by block, so that a long note costs about one parse more,
+// with passes over the whole note, then the note as typed, to fall back on.
 #include "core/notes/markdown/markdown.h"
 
 #include <utf8proc.h>

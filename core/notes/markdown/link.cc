@@ -62,7 +62,7 @@ void inlParser::closeBracket() {
   aux->title = tail->title;
   aux->tail = input.substr(at + 1, tail->end - at - 1);
   opener.kind = markLink;
-  opener.outermost = static_cast<uint32_t>(scratch.links.size());
+  opener.link = static_cast<uint32_t>(scratch.links.size());
   scratch.links.push_back(aux);
   addMark(markClose, at, tail->end);
   if (!image) linkFloor = brackets.size();

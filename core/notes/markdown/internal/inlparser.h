@@ -13,21 +13,22 @@
 //                           whether anything nests too deep;
 //   build    (build.cc)     each node made once, in its place in the tree.
 //
+// parseOnce (inline.cc) calls them in this order.
+//
 // The text between two marks is a text node; a mark never overlaps another.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/notes/markdown/internal/inline.h"
+#include "core/notes/markdown/internal/store_records.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
@@ -67,6 +68,8 @@ struct mark {
   uint32_t prev;
   uint32_t next;
   uint32_t closes;  // run: emphasis containers that end at it
+  // Where more of the mark is kept, in the list of its kind; a mark is of
+  // one kind only, so the two indices share their place.
   union {
     uint32_t outermost;  // run: its last match, the outermost container it opens; none without
     uint32_t link;       // link: its texts' place in inlScratch::links
@@ -74,6 +77,8 @@ struct mark {
 
   offset length() const { return end - beg; }
 };
+// A chunk of marks fills a huge page exactly: a field more would spill it.
+static_assert(sizeof(mark) * records<mark>::chunkSize == pages::hugePage);
 
 // An emphasis container: characters used from its opener and its closer.
 struct match {
@@ -100,78 +105,6 @@ inlList wholeAsText(inlStore& store, std::string_view input);
 
 // Parses "(...)" at open, the offset of a "(".
 std::optional<linkTail> parseLinkTail(std::string_view input, size_t open);
-
-// A list of records at fixed indices, in chunks of 65,536 (a large chunk is
-// a huge page of marks), the first of which grows from small, so that a
-// short text costs little. Used from parse to parse: clear keeps the memory.
-template <class T>
-class records {
-  static_assert(std::is_trivially_copyable_v<T>);
-
- public:
-  static constexpr size_t chunkBits = 16;
-  static constexpr size_t chunkSize = size_t{1} << chunkBits;
-
-  records() = default;
-  records(const records&) = delete;
-  records& operator=(const records&) = delete;
-  ~records() { freeAll(); }
-
-  T& operator[](size_t i) { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
-  const T& operator[](size_t i) const { return chunks_[i >> chunkBits][i & (chunkSize - 1)]; }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T& back() { return (*this)[size_ - 1]; }
-  void pop_back() { size_--; }
-  void clear() { size_ = 0; }
-  uint32_t push(const T& v) {
-    if (size_ == capacity_) grow();
-    (*this)[size_] = v;
-    return static_cast<uint32_t>(size_++);
-  }
-  // Gives back the memory of the chunks wholly below index i, which the
-  // caller reads no more; the records keep their indices.
-  void releaseBelow(size_t i) {
-    for (; released_ < (i >> chunkBits); released_++) {
-      giveChunk(chunks_[released_], bytes(released_));
-      chunks_[released_] = nullptr;
-    }
-  }
-  // Frees the chunks of a text that needed more than one; the next text
-  // starts small again.
-  void trim() {
-    if (chunks_.size() > 1) freeAll();
-  }
-
- private:
-  size_t bytes(size_t chunk) const { return (chunk == 0 ? first_ : chunkSize) * sizeof(T); }
-  void grow() {
-    if (chunks_.empty()) {
-      first_ = capacity_ = 64;
-      chunks_.push_back(static_cast<T*>(takeChunk(bytes(0))));
-    } else if (capacity_ < chunkSize) {
-      // The first chunk doubles until it is whole.
-      T* bigger = static_cast<T*>(takeChunk(2 * bytes(0)));
-      std::memcpy(bigger, chunks_[0], size_ * sizeof(T));
-      giveChunk(chunks_[0], bytes(0));
-      chunks_[0] = bigger;
-      first_ = capacity_ = 2 * first_;
-    } else {
-      chunks_.push_back(static_cast<T*>(takeChunk(bytes(1))));
-      capacity_ += chunkSize;
-    }
-  }
-  void freeAll() {
-    for (size_t c = released_; c < chunks_.size(); c++) giveChunk(chunks_[c], bytes(c));
-    chunks_.clear();
-    first_ = capacity_ = size_ = released_ = 0;
-  }
-  std::vector<T*> chunks_;
-  size_t first_ = 0;  // the first chunk's records
-  size_t capacity_ = 0;
-  size_t size_ = 0;
-  size_t released_ = 0;  // the chunks below it are given back
-};
 
 // The working lists of inline parses that run one after another (the
 // paragraphs of a note): used again, so that a parse allocates nothing of
@@ -216,7 +149,12 @@ struct inlParser {
   bool noDeclEnd = false;
   inlStore& store;  // where the nodes go; it outlives the parser
 
+  // Takes the scratch lists empty, and gives back those of a long text when
+  // it is done.
   inlParser(inlStore& store, inlScratch& scratch, std::string_view input, bool cell, bool flat);
+  ~inlParser();
+  inlParser(const inlParser&) = delete;
+  inlParser& operator=(const inlParser&) = delete;
 
   // Scan: plain text is skipped, and each special byte goes to its handler,
   // which moves pos and adds the marks it found.
@@ -267,11 +205,16 @@ struct inlParser {
   void resolveEmphasis(uint32_t bottom);
   void unlistRun(uint32_t r);
 
-  // Shape and build (build.cc): the tree, or an empty list with tooDeep set.
+  // Shape (build.cc): counts the children of every container into its
+  // match or link mark; returns the number of top-level nodes, or nothing
+  // when containers nest deeper than maxInlineDepth.
+  std::optional<uint32_t> shape();
+  // Build (build.cc): the tree of the top nodes that shape counted.
+  inlList build(uint32_t top);
+  // Both walk the marks as the tree they stand for.
   template <class Visit>
   bool walk(Visit& v);
   opening openingOf(uint32_t at, const mark& run);
-  inlList build(bool& tooDeep);
 };
 
 }  // namespace quill::markdown
