@@ -26,7 +26,8 @@ inlParser::inlParser(inlStore& store, inlScratch& scratch, std::string_view inpu
   scratch.tickNext.clear();
 }
 
-inlParser::~inlParser() {
+// Compiled into parseOnce (see there).
+[[gnu::always_inline]] inline inlParser::~inlParser() {
   marks.trim();
   scratch.matches.trim();
   scratch.brackets.trim();
@@ -243,9 +244,14 @@ std::string_view inlineText(lineSpan lines, std::string& buf) {
 }
 
 // One parse, phase by phase; the scan and the build are the costly phases.
-// Nothing when containers nest too deep.
-static std::optional<inlList> parseOnce(inlStore& store, inlScratch& scratch,
-                                        std::string_view input, bool cell, bool flat) {
+// Nothing when containers nest too deep. It and the parser's destructor are
+// compiled into parseInlines, which runs for every paragraph, heading and
+// cell: as calls of their own they add almost 1% to the instructions of a
+// full parse of a large note.
+[[gnu::always_inline]] static inline std::optional<inlList> parseOnce(inlStore& store,
+                                                                      inlScratch& scratch,
+                                                                      std::string_view input,
+                                                                      bool cell, bool flat) {
   work::count(work::inlineParses);
   inlParser p(store, scratch, input, cell, flat);
   p.scan();

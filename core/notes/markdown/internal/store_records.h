@@ -76,7 +76,9 @@ class records {
       capacity_ += chunkSize;
     }
   }
-  void freeAll() {
+  // Rare (a text of more than one chunk), and kept out of the callers so
+  // that a parse's trim stays three compares.
+  [[gnu::cold]] void freeAll() {
     for (size_t c = released_; c < chunks_.size(); c++) giveChunk(chunks_[c], bytes(c));
     chunks_.clear();
     first_ = capacity_ = size_ = released_ = 0;
