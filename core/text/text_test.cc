@@ -172,7 +172,7 @@ TEST(UTF8, DecodeAtTheEdges) {
       {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4, true},
       {"\xF4\x90\x80\x80", 0, 0xF4, 1, false},  // U+110000
       {"\xF5\x80\x80\x80", 0, 0xF5, 1, false},
-      {"\xE2\x28\xA1", 0, 0xE2, 1, false},  // second byte no continuation
+      {"\xE2\x28\xA1", 0, 0xE2, 1, false},      // second byte no continuation
       {"\xF0\x9F\x98\x28", 0, 0xF0, 1, false},  // last byte no continuation
       {"\x80", 0, 0x80, 1, false},
       {"a\xE2\x82\xAC", 1, 0x20AC, 3, true},

@@ -106,7 +106,8 @@ void copyText(std::string& out, std::string_view s) {
       default: {
         // Characters of several bytes come in runs (words of a script).
         size_t end = i;
-        for (text::rune r; end < n && (unsigned char)s[end] >= 0x80 && (r = text::decode(s, end)).valid;)
+        for (text::rune r;
+             end < n && (unsigned char)s[end] >= 0x80 && (r = text::decode(s, end)).valid;)
           end += r.len;
         if (end > i) {
           out.append(s.data() + i, end - i);

@@ -77,9 +77,8 @@ bool safeURL(std::string_view url, bool image) {
 
 bool isVoidElement(std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
-  return std::ranges::any_of(voidElements, [&](std::string_view v) {
-    return std::ranges::equal(name, v, {}, lower);
-  });
+  return std::ranges::any_of(
+      voidElements, [&](std::string_view v) { return std::ranges::equal(name, v, {}, lower); });
 }
 
 }  // namespace htmlout

@@ -13,9 +13,9 @@
 //    script and style go with their content, since their content is code.
 // 2. Attributes. A kept element keeps the attributes of `globalAttributes`
 //    and those its own entry lists, nothing else: no event handler (on*),
-//    no style, no form or frame target.
-// 3. URLs. An attribute of `urlAttributes`, and every link and image
-//    destination the renderer writes, is refused (the attribute dropped)
+//    no style, no target.
+// 3. URLs. An attribute of `urlAttributes`, and every link, autolink and
+//    image destination the renderer writes, is refused (the attribute dropped)
 //    when its scheme is one of `refusedSchemes`, except that an image's
 //    source may be data: of one of `imageDataTypes`. The scheme is read in
 //    any letter case with every blank and control byte ignored, after the
@@ -34,6 +34,8 @@
 // 5. Void elements (`voidElements`) have no content and no end tag: a kept
 //    one is written as "<br />", and none counts as open when the nesting
 //    of a fragment is measured.
+// A note rendered with rawHTML::unsafe, for notes of trusted origin only,
+// bypasses 1 to 4: its raw HTML and destinations pass as typed.
 #pragma once
 
 #include <cstdint>
@@ -144,7 +146,7 @@ inline constexpr std::string_view footnoteIds[] = {footnoteId, footnoteRefId};
 // The void elements of HTML, and param, which is no longer an element of
 // the language but which the parser still closes at once.
 inline constexpr std::string_view voidElements[] = {
-    "area", "base", "br",   "col",   "embed",  "hr",    "img",
+    "area",  "base", "br",   "col",   "embed",  "hr",    "img",
     "input", "link", "meta", "param", "source", "track", "wbr",
 };
 
