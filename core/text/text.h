@@ -28,7 +28,34 @@ struct rune {
 };
 
 // Decodes the character that starts at byte `i` of `s` (i < s.size()).
-rune decode(std::string_view s, std::size_t i);
+// Inline, and each length checked by its own branch, so that a caller that
+// wants only `valid` and `len` (the Markdown renderer, for every character
+// of a script that is not ASCII) pays for no more.
+[[gnu::always_inline]] inline rune decode(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(s[i + k]); };
+  auto cont = [](unsigned d) { return (d & 0xC0) == 0x80; };
+  unsigned c = b(0);
+  std::size_t left = s.size() - i;
+  rune bad{c, 1, false};
+  if (c < 0x80) return {c, 1, true};
+  if (c >= 0xC2 && c <= 0xDF) {
+    if (left < 2 || !cont(b(1))) return bad;
+    return {(c & 0x1F) << 6 | (b(1) & 0x3F), 2, true};
+  }
+  // The second byte's range excludes overlong forms, surrogates and code
+  // points past U+10FFFF.
+  if (c >= 0xE0 && c <= 0xEF) {
+    unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    if (left < 3 || b(1) < lo || b(1) > hi || !cont(b(2))) return bad;
+    return {(c & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F), 3, true};
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    if (left < 4 || b(1) < lo || b(1) > hi || !cont(b(2)) || !cont(b(3))) return bad;
+    return {(c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F), 4, true};
+  }
+  return bad;
+}
 
 // Appends the UTF-8 encoding of `cp` (which must be a scalar value) to `out`.
 void appendUTF8(std::string& out, char32_t cp);

@@ -147,6 +147,46 @@ TEST(UTF8, Validity) {
   for (const auto& c : cases) EXPECT_EQ(text::validUTF8(c.in), c.valid) << c.in;
 }
 
+// Each end of each range of lengths, where an off-by-one in the lead byte or
+// the second byte's bounds would take an invalid form or refuse a valid one.
+TEST(UTF8, DecodeAtTheEdges) {
+  const struct {
+    std::string in;
+    size_t at;
+    char32_t cp;  // the byte value where invalid
+    int len;
+    bool valid;
+  } cases[] = {
+      {"\x7F", 0, 0x7F, 1, true},
+      {"\xC1\xBF", 0, 0xC1, 1, false},  // overlong U+007F
+      {"\xC2\x80", 0, 0x80, 2, true},
+      {"\xDF\xBF", 0, 0x7FF, 2, true},
+      {"\xE0\x9F\xBF", 0, 0xE0, 1, false},  // overlong U+07FF
+      {"\xE0\xA0\x80", 0, 0x800, 3, true},
+      {"\xED\x9F\xBF", 0, 0xD7FF, 3, true},
+      {"\xED\xA0\x80", 0, 0xED, 1, false},  // U+D800, a surrogate
+      {"\xEE\x80\x80", 0, 0xE000, 3, true},
+      {"\xEF\xBF\xBF", 0, 0xFFFF, 3, true},
+      {"\xF0\x8F\xBF\xBF", 0, 0xF0, 1, false},  // overlong U+FFFF
+      {"\xF0\x90\x80\x80", 0, 0x10000, 4, true},
+      {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4, true},
+      {"\xF4\x90\x80\x80", 0, 0xF4, 1, false},  // U+110000
+      {"\xF5\x80\x80\x80", 0, 0xF5, 1, false},
+      {"\xE2\x28\xA1", 0, 0xE2, 1, false},      // second byte no continuation
+      {"\xF0\x9F\x98\x28", 0, 0xF0, 1, false},  // last byte no continuation
+      {"\x80", 0, 0x80, 1, false},
+      {"a\xE2\x82\xAC", 1, 0x20AC, 3, true},
+      {"a\xE2\x82", 1, 0xE2, 1, false},  // cut short by the end of the text
+      {"\xF0\x9F\x98", 0, 0xF0, 1, false},
+  };
+  for (const auto& c : cases) {
+    text::rune r = text::decode(c.in, c.at);
+    EXPECT_EQ(r.cp, c.cp) << text::quote(c.in);
+    EXPECT_EQ(r.len, c.len) << text::quote(c.in);
+    EXPECT_EQ(r.valid, c.valid) << text::quote(c.in);
+  }
+}
+
 TEST(WhiteSpace, FixedSet) {
   for (unsigned cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A,
                       0x2028, 0x2029, 0x202F, 0x205F, 0x3000})

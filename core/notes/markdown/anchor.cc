@@ -8,22 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/notes/markdown/internal/source.h"
 #include "core/notes/markdown/markdown.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 
 namespace {
-
-bool asciiPunct(char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-         (c >= '{' && c <= '~');
-}
-
-void appendUTF8(std::string& out, utf8proc_int32_t cp) {
-  utf8proc_uint8_t buf[4];
-  utf8proc_ssize_t n = utf8proc_encode_char(cp, buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
 
 // anchorText: the heading's text content as a browser has it (images give
 // nothing, breaks a line feed); otherwise the plain text of alt and titles.
@@ -52,19 +43,6 @@ void plain(inlList list, std::string& out, bool anchorText) {
         plain(i->kids(), out, anchorText);
     }
   }
-}
-
-struct codePoint {
-  utf8proc_int32_t cp;
-  size_t size;  // bytes; an invalid byte is one, with cp -1
-};
-
-codePoint decode(std::string_view s, size_t at) {
-  utf8proc_int32_t cp = -1;
-  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + at),
-                                        static_cast<utf8proc_ssize_t>(s.size() - at), &cp);
-  if (n <= 0) return {-1, 1};
-  return {cp, static_cast<size_t>(n)};
 }
 
 bool cased(utf8proc_int32_t cp) {
@@ -104,18 +82,18 @@ bool finalSigma(std::string_view s, size_t at, size_t size) {
   for (size_t i = at; i > 0;) {
     size_t start = i - 1;
     while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) start--;
-    codePoint c = decode(s, start);
+    text::rune c = text::decode(s, start);
     i = start;
-    if (c.cp < 0 || !caseIgnorable(c.cp)) {
-      before = c.cp >= 0 && cased(c.cp);
+    if (!c.valid || !caseIgnorable(c.cp)) {
+      before = c.valid && cased(c.cp);
       break;
     }
   }
   if (!before) return false;
   for (size_t i = at + size; i < s.size();) {
-    codePoint c = decode(s, i);
-    if (c.cp < 0 || !caseIgnorable(c.cp)) return !(c.cp >= 0 && cased(c.cp));
-    i += c.size;
+    text::rune c = text::decode(s, i);
+    if (!c.valid || !caseIgnorable(c.cp)) return !(c.valid && cased(c.cp));
+    i += c.len;
   }
   return true;
 }
@@ -144,7 +122,7 @@ void appendKept(std::string& out, utf8proc_int32_t cp) {
   if (cp == ' ')
     out.push_back('-');
   else if (kept(cp))
-    appendUTF8(out, cp);
+    text::appendUTF8(out, static_cast<char32_t>(cp));
 }
 
 bool tagNameByte(char c) {
@@ -166,7 +144,7 @@ std::string Unescaped(std::string_view text) {
   std::string r;
   r.reserve(text.size());
   for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '\\' && i + 1 < text.size() && asciiPunct(text[i + 1])) i++;
+    if (isEscape(text, i)) i++;
     r.push_back(text[i]);
   }
   return r;
@@ -181,8 +159,8 @@ std::string PlainText(inlList content) {
 std::string Slug(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    codePoint c = decode(text, i);
-    if (c.cp < 0) {
+    text::rune c = text::decode(text, i);
+    if (!c.valid) {
       i++;
       continue;
     }
@@ -191,11 +169,11 @@ std::string Slug(std::string_view text) {
     if (c.cp == 0x130) {
       out.append("i\xCC\x87");
     } else if (c.cp == 0x3A3) {
-      appendKept(out, finalSigma(text, i, c.size) ? 0x3C2 : 0x3C3);
+      appendKept(out, finalSigma(text, i, c.len) ? 0x3C2 : 0x3C3);
     } else {
       appendKept(out, utf8proc_tolower(c.cp));
     }
-    i += c.size;
+    i += c.len;
   }
   return out;
 }

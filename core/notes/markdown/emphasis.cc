@@ -13,6 +13,7 @@
 #include "core/notes/markdown/internal/inlparser.h"
 #include "core/notes/markdown/internal/source.h"
 #include "core/notes/markdown/internal/work.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 
@@ -50,13 +51,6 @@ static side wideSide(char32_t ch) {
   }
 }
 
-// Decodes the character at s[i, end) into cp; returns its length, or a
-// negative number for bytes that are not UTF-8.
-static utf8proc_ssize_t decode(std::string_view s, size_t i, size_t end, utf8proc_int32_t& cp) {
-  return utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()) + i,
-                          static_cast<utf8proc_ssize_t>(end - i), &cp);
-}
-
 // The class of the character that ends at s[end] (exclusive), or that
 // begins at s[start]; invalid UTF-8 is U+FFFD, a symbol.
 static side sideBefore(std::string_view s, size_t end) {
@@ -65,17 +59,17 @@ static side sideBefore(std::string_view s, size_t end) {
   size_t lim = end >= 4 ? end - 4 : 0;
   size_t i = end - 1;
   while (i > lim && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) i--;
-  utf8proc_int32_t cp;
-  if (decode(s, i, end, cp) != static_cast<utf8proc_ssize_t>(end - i)) return side::punct;
-  return wideSide(static_cast<char32_t>(cp));
+  text::rune r = text::decode(s, i);
+  if (!r.valid || i + static_cast<size_t>(r.len) != end) return side::punct;
+  return wideSide(r.cp);
 }
 
 static side sideAfter(std::string_view s, size_t start) {
   unsigned char b = static_cast<unsigned char>(s[start]);
   if (b < 0x80) return asciiSides[b];
-  utf8proc_int32_t cp;
-  if (decode(s, start, s.size(), cp) <= 0) return side::punct;
-  return wideSide(static_cast<char32_t>(cp));
+  text::rune r = text::decode(s, start);
+  if (!r.valid) return side::punct;
+  return wideSide(r.cp);
 }
 
 // The answer for each pair of classes, for '_' and for the other runs:

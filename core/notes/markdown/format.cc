@@ -21,6 +21,7 @@
 #include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/internal/pages.h"
 #include "core/notes/markdown/internal/work.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 
@@ -61,16 +62,14 @@ size_t displayWidth(std::string_view text) {
       i++;
       continue;
     }
-    utf8proc_int32_t cp;
-    auto at = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i);
-    utf8proc_ssize_t n = utf8proc_iterate(at, static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-    if (n < 0) {
+    text::rune r = text::decode(text, i);
+    if (!r.valid) {
       w++;
       i++;
       continue;
     }
-    w += static_cast<size_t>(std::max(0, utf8proc_charwidth(cp)));
-    i += static_cast<size_t>(n);
+    w += static_cast<size_t>(std::max(0, utf8proc_charwidth(static_cast<utf8proc_int32_t>(r.cp))));
+    i += static_cast<size_t>(r.len);
   }
   return w;
 }

@@ -11,34 +11,16 @@
 #include <vector>
 
 #include "core/notes/markdown/htmlout/htmlout.h"
+#include "core/notes/markdown/htmlout/policy.h"
+#include "core/notes/markdown/internal/source.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/notes/markdown/markdown.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 namespace htmlout {
 
 namespace {
-
-// The length of the UTF-8 character at s[i], or 0 when the bytes there are
-// not one (overlong forms, surrogates and code points past U+10FFFF
-// included).
-inline size_t utf8Len(std::string_view s, size_t i) {
-  size_t left = s.size() - i;
-  auto b = [&](size_t k) -> unsigned { return (unsigned char)s[i + k]; };
-  unsigned c = b(0);
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && (b(1) & 0xC0) == 0x80 ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3) return 0;
-    unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4) return 0;
-    unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 && (b(3) & 0xC0) == 0x80 ? 4 : 0;
-  }
-  return 0;
-}
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
@@ -58,11 +40,6 @@ struct byteTable {
   }
 };
 constexpr byteTable tables[] = {byteTable(repairing), byteTable(escaping), byteTable(decoding)};
-
-bool isPunct(char c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E);
-}
 
 // How many bytes from p on need no change: 16 at a time where the
 // processor compares 16 at once.
@@ -98,7 +75,7 @@ void copyText(std::string& out, std::string_view s) {
     i = run;
     char c = s[i];
     if (mode == decoding && c == '\\') {
-      if (i + 1 == n || !isPunct(s[i + 1])) {
+      if (!isEscape(s, i)) {
         out.push_back('\\');
         i++;
         continue;
@@ -128,8 +105,10 @@ void copyText(std::string& out, std::string_view s) {
         break;
       default: {
         // Characters of several bytes come in runs (words of a script).
-        size_t len, end = i;
-        while (end < n && (unsigned char)s[end] >= 0x80 && (len = utf8Len(s, end))) end += len;
+        size_t end = i;
+        for (text::rune r;
+             end < n && (unsigned char)s[end] >= 0x80 && (r = text::decode(s, end)).valid;)
+          end += r.len;
         if (end > i) {
           out.append(s.data() + i, end - i);
           i = end;
@@ -147,60 +126,7 @@ void copyText(std::string& out, std::string_view s) {
 void escape(std::string& out, std::string_view s) { copyText<escaping>(out, s); }
 void repair(std::string& out, std::string_view s) { copyText<repairing>(out, s); }
 
-namespace {
-
-// A browser drops leading and trailing C0 controls and spaces, and tabs and
-// line feeds anywhere, before it reads the scheme; the checks drop every
-// control and space, which refuses a few odd relative URLs and leaves no
-// room between the two readings.
-bool skipped(char c) { return (unsigned char)c <= 0x20; }
-
-// The scheme of a URL, lower-cased, and where its colon is; empty for a
-// relative URL.
-std::string urlScheme(std::string_view url, size_t& colon) {
-  std::string scheme;
-  for (size_t i = 0; i < url.size(); i++) {
-    char c = url[i];
-    if (skipped(c)) continue;
-    if (c == ':') {
-      colon = i;
-      return scheme;
-    }
-    bool alpha = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-    bool ok =
-        alpha || (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-    if (!ok || scheme.size() > 16) break;
-    scheme.push_back(alpha ? char(c | 0x20) : c);
-  }
-  return "";
-}
-
-}  // namespace
-
-bool safeURL(std::string_view url, bool image) {
-  size_t i = 0;
-  std::string scheme = urlScheme(url, i);
-  if (scheme == "javascript" || scheme == "vbscript") return false;
-  if (scheme != "data") return true;
-  if (!image) return false;
-  std::string rest;
-  for (i++; i < url.size() && rest.size() < 12; i++)
-    if (!skipped(url[i]))
-      rest.push_back(char(url[i] >= 'A' && url[i] <= 'Z' ? url[i] | 0x20 : url[i]));
-  for (std::string_view type : {"image/png", "image/gif", "image/jpeg", "image/webp"})
-    if (rest.starts_with(type) && rest.size() > type.size() &&
-        (rest[type.size()] == ';' || rest[type.size()] == ','))
-      return true;
-  return false;
-}
-
 }  // namespace htmlout
-
-bool StylesheetURL(std::string_view url) {
-  size_t colon = 0;
-  std::string scheme = htmlout::urlScheme(url, colon);
-  return scheme.empty() || scheme == "http" || scheme == "https";
-}
 
 // What htmlout::sanitize makes of a fragment standing on its own: with the
 // HTML5 parser, or, in a build without one, as text.
@@ -213,18 +139,6 @@ std::string SanitizeHTML(std::string_view fragment) {
 namespace {
 
 using htmlout::escape;
-using htmlout::isPunct;
-
-// s with its backslash escapes decoded.
-std::string unescaped(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s[i] == '\\' && i + 1 < s.size() && isPunct(s[i + 1])) i++;
-    r.push_back(s[i]);
-  }
-  return r;
-}
 
 // A destination as it stands in href or src: percent-encoded where a URL
 // may not hold the byte, & and ' as references, as CommonMark renderers
@@ -252,7 +166,7 @@ void appendHref(std::string& out, std::string_view url) {
 std::string destination(std::string_view raw) {
   if (raw.size() >= 2 && raw.front() == '<' && raw.back() == '>')
     raw = raw.substr(1, raw.size() - 2);
-  return unescaped(raw);
+  return Unescaped(raw);
 }
 
 constexpr int maxNoteDepth = 4;
@@ -295,13 +209,13 @@ class renderer {
     for (size_t i = 0; i < fn_.notes.size(); i++) {
       std::string num = std::to_string(i + 1);
       out_->append("<li");
-      id("fn-" + num);
+      id(std::string(htmlout::footnoteId) + num);
       out_->append(">\n");
       std::string body = fn_.notes[i].body;
       nested(body, fn_.notes[i].depth + 1);
       if (fn_.notes[i].referenced) {
         out_->append("<a href=\"");
-        appendHref(*out_, pageLink("fnref-" + num));
+        appendHref(*out_, pageLink(std::string(htmlout::footnoteRefId) + num));
         out_->append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n");
       }
       out_->append("</li>\n");
@@ -315,7 +229,7 @@ class renderer {
       work::count(work::htmlSteps);
       switch (i->kind) {
         case inlText:
-          escape(*out_, unescaped(i->src()));
+          escape(*out_, Unescaped(i->src()));
           break;
         case inlCode:
           escape(*out_, i->codeText());
@@ -520,7 +434,7 @@ class renderer {
     info = info.substr(0, std::min(info.find(' '), info.find('\t')));
     if (!info.empty()) {
       out_->append(" class=\"language-");
-      escape(*out_, unescaped(info));
+      escape(*out_, Unescaped(info));
       out_->push_back('"');
     }
     out_->push_back('>');
@@ -770,7 +684,7 @@ class renderer {
   void title(std::string_view raw) {
     if (raw.empty()) return;
     out_->append(" title=\"");
-    escape(*out_, unescaped(raw));
+    escape(*out_, Unescaped(raw));
     out_->push_back('"');
   }
 
@@ -794,7 +708,7 @@ class renderer {
       work::count(work::htmlSteps);
       size_t from = i + 1;
       if (i == nextSlash) {
-        if (i + 1 < s.size() && isPunct(s[i + 1])) {
+        if (isEscape(s, i)) {
           escape(*out_, s.substr(done, i - done));
           done = i + 1;  // the escaped character starts the next piece
           from = i + 2;
@@ -824,9 +738,9 @@ class renderer {
     std::string num = std::to_string(index + 1);
     footnote& f = fn_.notes[index];
     out_->append("<sup class=\"footnote-ref\"><a href=\"");
-    appendHref(*out_, pageLink("fn-" + num));
+    appendHref(*out_, pageLink(std::string(htmlout::footnoteId) + num));
     out_->push_back('"');
-    if (!f.referenced) id("fnref-" + num);
+    if (!f.referenced) id(std::string(htmlout::footnoteRefId) + num);
     f.referenced = true;
     out_->append(">").append(num).append("</a></sup>");
   }

@@ -1,102 +1,54 @@
 // The raw HTML sanitiser: a fragment parsed by an HTML5 parser (gumbo), so
 // that it is read exactly as a browser reads it, then written back from the
-// tree with only what the allow-lists keep.
+// tree with only what the policy (htmlout/policy.h) keeps.
 #include <gumbo.h>
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/notes/markdown/htmlout/htmlout.h"
+#include "core/notes/markdown/htmlout/policy.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/notes/markdown/markdown.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 namespace htmlout {
 
 namespace {
 
-// What the sanitiser does with an element.
-enum class keep : uint8_t {
-  no,        // dropped, its content kept in its place
-  never,     // dropped with its content (code that would run or style the page)
-  phrasing,  // kept, also inside a paragraph
-  block,     // kept, but not inside a paragraph
-};
+// The policy's element rules by the parser's tag, with whether the
+// element is void: one load per element of a fragment.
+struct tagTable {
+  const elementRule* rules[GUMBO_TAG_LAST + 1] = {};
+  bool isVoid[GUMBO_TAG_LAST + 1] = {};
 
-struct elementRule {
-  keep how = keep::no;
-  const char* attrs = "";  // attributes beyond the global ones, each followed by a space
-};
-
-// Attributes whose value is a URL, checked by safeURL.
-bool isURLAttr(std::string_view name) { return name == "href" || name == "src" || name == "cite"; }
-
-struct ruleTable {
-  elementRule rules[GUMBO_TAG_LAST + 1];
-
-  ruleTable() {
-    auto set = [&](std::initializer_list<GumboTag> tags, keep how, const char* attrs = "") {
-      for (GumboTag t : tags) rules[t] = {how, attrs};
-    };
-    set({GUMBO_TAG_ABBR,   GUMBO_TAG_B,    GUMBO_TAG_BDI,   GUMBO_TAG_BDO,  GUMBO_TAG_BR,
-         GUMBO_TAG_CITE,   GUMBO_TAG_CODE, GUMBO_TAG_DFN,   GUMBO_TAG_EM,   GUMBO_TAG_I,
-         GUMBO_TAG_KBD,    GUMBO_TAG_MARK, GUMBO_TAG_RP,    GUMBO_TAG_RT,   GUMBO_TAG_RUBY,
-         GUMBO_TAG_S,      GUMBO_TAG_SAMP, GUMBO_TAG_SMALL, GUMBO_TAG_SPAN, GUMBO_TAG_STRIKE,
-         GUMBO_TAG_STRONG, GUMBO_TAG_SUB,  GUMBO_TAG_SUP,   GUMBO_TAG_TT,   GUMBO_TAG_U,
-         GUMBO_TAG_VAR,    GUMBO_TAG_WBR},
-        keep::phrasing);
-    set({GUMBO_TAG_A}, keep::phrasing, "href ");
-    set({GUMBO_TAG_IMG}, keep::phrasing, "src alt width height ");
-    set({GUMBO_TAG_DEL, GUMBO_TAG_INS}, keep::phrasing, "cite datetime ");
-    set({GUMBO_TAG_Q}, keep::phrasing, "cite ");
-    set({GUMBO_TAG_TIME}, keep::phrasing, "datetime ");
-    set({GUMBO_TAG_DIV,        GUMBO_TAG_P,       GUMBO_TAG_H1,      GUMBO_TAG_H2,
-         GUMBO_TAG_H3,         GUMBO_TAG_H4,      GUMBO_TAG_H5,      GUMBO_TAG_H6,
-         GUMBO_TAG_HR,         GUMBO_TAG_PRE,     GUMBO_TAG_UL,      GUMBO_TAG_DL,
-         GUMBO_TAG_DT,         GUMBO_TAG_DD,      GUMBO_TAG_SUMMARY, GUMBO_TAG_FIGURE,
-         GUMBO_TAG_FIGCAPTION, GUMBO_TAG_CAPTION, GUMBO_TAG_TABLE,   GUMBO_TAG_THEAD,
-         GUMBO_TAG_TBODY,      GUMBO_TAG_TFOOT},
-        keep::block);
-    set({GUMBO_TAG_BLOCKQUOTE}, keep::block, "cite ");
-    set({GUMBO_TAG_OL}, keep::block, "start reversed type ");
-    set({GUMBO_TAG_LI}, keep::block, "value ");
-    set({GUMBO_TAG_DETAILS}, keep::block, "open ");
-    set({GUMBO_TAG_TR}, keep::block, "align ");
-    set({GUMBO_TAG_TD, GUMBO_TAG_TH}, keep::block, "align colspan rowspan ");
-    set({GUMBO_TAG_COL, GUMBO_TAG_COLGROUP}, keep::block, "span ");
-    set({GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE}, keep::never);
+  tagTable() {
+    for (const elementRule& r : elements)
+      rules[gumbo_tagn_enum(r.name.data(), static_cast<unsigned>(r.name.size()))] = &r;
+    for (std::string_view v : voidElements)
+      isVoid[gumbo_tagn_enum(v.data(), static_cast<unsigned>(v.size()))] = true;
+    // A tag the parser does not know is none of the policy's.
+    rules[GUMBO_TAG_UNKNOWN] = nullptr;
+    isVoid[GUMBO_TAG_UNKNOWN] = false;
   }
 };
 
-const ruleTable& rules() {
-  static const ruleTable t;
+const tagTable& tags() {
+  static const tagTable t;
   return t;
 }
 
-bool inList(const char* list, std::string_view name) {
-  for (const char* p = list; *p;) {
-    const char* end = std::strchr(p, ' ');
-    if (std::string_view(p, end - p) == name) return true;
-    p = end + 1;
-  }
-  return false;
+bool allowedAttr(const elementRule& r, std::string_view name, std::string_view value) {
+  if (!allowedAttribute(r, name)) return false;
+  return !isURLAttribute(name) || safeURL(value, r.name == "img" && name == "src");
 }
 
-bool allowedAttr(const elementRule& r, std::string_view name, std::string_view value, bool image) {
-  if (name == "title" || name == "lang" || name == "dir" || name == "class") return true;
-  if (!inList(r.attrs, name)) return false;
-  return !isURLAttr(name) || safeURL(value, image && name == "src");
-}
-
-// Ids and names: an element whose id or name is "cookie" or "forms"
-// shadows that property of document for the page's scripts (DOM
-// clobbering). Without a prefix only the footnote links the renderer makes
-// keep theirs; with one, the first round writes the prefix before every id,
-// <a name> and same-page link, and the later rounds, reading back what the
-// first wrote, keep them as they stand.
+// Ids and names (the policy's 4.): the first round writes the prefix before
+// every id, <a name> and same-page link, and the later rounds, reading back
+// what the first wrote, keep them as they stand.
 struct idRule {
   std::string_view prefix;
   bool add;  // the first round
@@ -106,7 +58,7 @@ struct idRule {
 bool keptId(const idRule& ids, std::string_view name, std::string_view value, std::string& out) {
   if (value.empty()) return false;
   if (ids.prefix.empty()) {
-    if (name != "id" || !(value.starts_with("fn-") || value.starts_with("fnref-"))) return false;
+    if (name != "id" || !footnoteIdValue(value)) return false;
     out = value;
   } else {
     out = ids.add ? std::string(ids.prefix).append(value) : std::string(value);
@@ -114,43 +66,27 @@ bool keptId(const idRule& ids, std::string_view name, std::string_view value, st
   return true;
 }
 
-bool isVoid(GumboTag t) {
-  switch (t) {
-    case GUMBO_TAG_BR:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_WBR:
-    case GUMBO_TAG_COL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Valid UTF-8 as the parser reads it: CR LF and CR as LF, and the
 // characters it reads as U+FFFD (controls other than blanks, U+007F to
 // U+009F, noncharacters) replaced, so that text taken from the source (a
-// comment shown as text) reads back the same.
+// comment shown as text) reads back the same. s is valid UTF-8 (repaired
+// before the first round, the parser's own output after it).
 std::string asParserReads(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  auto byte = [&](size_t k) -> unsigned { return k < s.size() ? (unsigned char)s[k] : 0; };
   size_t done = 0;
   for (size_t i = 0; i < s.size();) {
-    unsigned c = byte(i);
-    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned c = (unsigned char)s[i];
+    size_t len = 1;
     bool replace;
-    if (c < 0x80)
+    if (c < 0x80) {
       replace = (c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F;
-    else if (c == 0xC2)  // U+0080 to U+009F
-      replace = byte(i + 1) <= 0x9F;
-    else if (c == 0xEF)  // U+FDD0 to U+FDEF, U+FFFE, U+FFFF
-      replace = (byte(i + 1) == 0xB7 && byte(i + 2) >= 0x90 && byte(i + 2) <= 0xAF) ||
-                (byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE);
-    else if (c >= 0xF0)  // U+1FFFE, U+1FFFF ... U+10FFFF
-      replace = (byte(i + 1) & 0x0F) == 0x0F && byte(i + 2) == 0xBF && byte(i + 3) >= 0xBE;
-    else
-      replace = false;
+    } else {
+      text::rune r = text::decode(s, i);
+      len = r.len;
+      replace = (r.cp >= 0x80 && r.cp <= 0x9F) || (r.cp >= 0xFDD0 && r.cp <= 0xFDEF) ||
+                (r.cp & 0xFFFE) == 0xFFFE;
+    }
     if (!replace) {
       i += len;
       continue;
@@ -158,14 +94,14 @@ std::string asParserReads(std::string_view s) {
     out.append(s.substr(done, i - done));
     if (c == '\r') {
       out.push_back('\n');
-      len = byte(i + 1) == '\n' ? 2 : 1;
+      len = i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
     } else {
       out.append("\xEF\xBF\xBD");
     }
     i += len;
     done = i;
   }
-  out.append(s.substr(std::min(done, s.size())));
+  out.append(s.substr(done));
   return out;
 }
 
@@ -177,7 +113,7 @@ void writeText(std::string& out, std::string_view s) { escape(out, asParserReads
 // elements not allowed, which bounds the writer's stack and the reader's.
 constexpr size_t maxDepth = 256;
 
-// One round: parse, write back what the allow-lists keep. The walk keeps its
+// One round: parse, write back what the policy keeps. The walk keeps its
 // own stack, so no depth of nesting reaches the C++ stack.
 std::string sanitizeOnce(std::string_view fragment, bool phrasing, const idRule& ids) {
   GumboOptions opt = kGumboDefaultOptions;
@@ -228,10 +164,11 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing, const idRule&
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE: {
         const GumboElement& e = n->v.element;
-        const elementRule& r = rules().rules[e.tag];
-        if (r.how == keep::never) break;
+        const elementRule* r = tags().rules[e.tag];
+        keep how = r ? r->how : keep::no;
+        if (how == keep::never) break;
         bool kept = n->type == GUMBO_NODE_ELEMENT && e.tag_namespace == GUMBO_NAMESPACE_HTML &&
-                    (r.how == keep::phrasing || (r.how == keep::block && !phrasing)) &&
+                    (how == keep::phrasing || (how == keep::block && !phrasing)) &&
                     openKept < maxDepth;
         if (!kept) {
           stack.push_back({&e.children, 0, GUMBO_TAG_LAST});
@@ -243,10 +180,10 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing, const idRule&
           const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
           std::string_view name = a->name, value = a->value;
           std::string changed;
-          if (name == "id" || (name == "name" && e.tag == GUMBO_TAG_A)) {
+          if (namesElement(r->name, name)) {
             if (!keptId(ids, name, value, changed)) continue;
             value = changed;
-          } else if (!allowedAttr(r, name, value, e.tag == GUMBO_TAG_IMG)) {
+          } else if (!allowedAttr(*r, name, value)) {
             continue;
           } else if (ids.add && name == "href" && value.size() > 1 && value[0] == '#') {
             value = changed = std::string("#").append(ids.prefix).append(value.substr(1));
@@ -256,7 +193,7 @@ std::string sanitizeOnce(std::string_view fragment, bool phrasing, const idRule&
           writeText(out, value);
           out.push_back('"');
         }
-        if (isVoid(e.tag)) {
+        if (tags().isVoid[e.tag]) {
           out.append(" />");
           break;
         }
@@ -309,11 +246,7 @@ bool nestsTooDeep(std::string_view s) {
         }
       continue;
     }
-    bool isVoidName = false;
-    for (std::string_view v : {"br", "img", "hr", "wbr", "col", "input", "meta", "link", "area",
-                               "base", "embed", "param", "source", "track"})
-      isVoidName |= same(v, name);
-    if (isVoidName) continue;
+    if (isVoidElement(name)) continue;
     open.push_back(name);
     if (open.size() > limit) return true;
   }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
 #include <string>
 #include <vector>
 
+#include "core/notes/markdown/htmlout/policy.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -310,6 +312,67 @@ TEST(SanitizeHTML, AllowList) {
        "A</a>"},
   };
   for (const auto& c : cases) EXPECT_EQ(SanitizeHTML(c.in), c.want) << c.name;
+}
+
+// The policy names elements as text: a name the parser does not know (a
+// slip of the keyboard) would match no tag, and the element it means would
+// be dropped without a word.
+TEST(HTMLPolicy, NamesTheParserKnows) {
+  for (const htmlout::elementRule& r : htmlout::elements)
+    EXPECT_NE(gumbo_tagn_enum(r.name.data(), static_cast<unsigned>(r.name.size())),
+              GUMBO_TAG_UNKNOWN)
+        << r.name;
+  for (std::string_view v : htmlout::voidElements)
+    EXPECT_NE(gumbo_tagn_enum(v.data(), static_cast<unsigned>(v.size())), GUMBO_TAG_UNKNOWN) << v;
+}
+
+// Every element the policy keeps, with every attribute it lists for it, in
+// a place where the parser lets the element stand, comes back with them all;
+// a block element comes back only outside a paragraph.
+TEST(HTMLPolicy, KeptAsTheTablesSay) {
+  auto context = [](std::string_view name) -> std::pair<std::string, std::string> {
+    for (std::string_view cell : {"td", "th"})
+      if (name == cell) return {"<table><tr>", "</tr></table>"};
+    if (name == "tr") return {"<table>", "</table>"};
+    for (std::string_view part : {"caption", "col", "colgroup", "thead", "tbody", "tfoot"})
+      if (name == part) return {"<table>", "</table>"};
+    if (name == "rp" || name == "rt") return {"<ruby>", "</ruby>"};
+    return {"", ""};
+  };
+  for (const htmlout::elementRule& r : htmlout::elements) {
+    if (r.how == htmlout::keep::never) continue;
+    auto [before, after] = context(r.name);
+    std::string tag = "<" + std::string(r.name) + " title=t onclick=x style=y";
+    for (std::string_view a : r.attributes)
+      if (!a.empty()) tag += " " + std::string(a) + "=v";
+    tag += ">";
+    std::string out = SanitizeHTML(before + tag + "z" + after);
+    std::string want = "<" + std::string(r.name) + " title=\"t\"";
+    for (std::string_view a : r.attributes)
+      if (!a.empty()) want += " " + std::string(a) + "=\"v\"";
+    EXPECT_NE(out.find(want), std::string::npos) << r.name << ": " << out;
+    EXPECT_EQ(out.find("onclick"), std::string::npos) << r.name << ": " << out;
+    EXPECT_EQ(out.find("style"), std::string::npos) << r.name << ": " << out;
+    // Inside a paragraph.
+    std::string inParagraph = HTML("a " + before + tag + "z" + after + "\n");
+    bool kept = inParagraph.find("<" + std::string(r.name) + " ") != std::string::npos;
+    EXPECT_EQ(kept, r.how == htmlout::keep::phrasing) << r.name << ": " << inParagraph;
+  }
+}
+
+// Void elements never count as open where the nesting of a fragment is
+// measured, whether kept (br) or dropped (input, param); an element that is
+// not void does.
+TEST(HTMLPolicy, VoidElementsDoNotNest) {
+  auto times = [](std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; i++) r += s;
+    return r;
+  };
+  EXPECT_EQ(SanitizeHTML(times("<br>", 600) + "x"), times("<br />", 600) + "x");
+  EXPECT_EQ(SanitizeHTML(times("<input>", 600) + "x"), "x");
+  EXPECT_EQ(SanitizeHTML(times("<param>", 600) + "x"), "x");
+  EXPECT_TRUE(SanitizeHTML(times("<span>", 600) + "x").starts_with("&lt;span&gt;"));
 }
 
 TEST(SanitizeHTML, URLs) {

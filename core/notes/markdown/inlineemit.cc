@@ -6,6 +6,7 @@
 
 #include "core/notes/markdown/internal/source.h"
 #include "core/notes/markdown/internal/work.h"
+#include "core/text/text.h"
 
 namespace quill::markdown {
 
@@ -147,20 +148,18 @@ static void appendQuoted(std::string& b, std::string_view s) {
       i++;
       continue;
     }
-    utf8proc_int32_t cp;
-    utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()) + i,
-                                          static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-    if (n <= 0) {
+    text::rune r = text::decode(s, i);
+    if (!r.valid) {
       appendHex(b, 'x', c, 2);
       i++;
     } else {
-      if (printable(cp))
-        b.append(s.substr(i, static_cast<size_t>(n)));
-      else if (cp <= 0xFFFF)
-        appendHex(b, 'u', static_cast<unsigned>(cp), 4);
+      if (printable(static_cast<utf8proc_int32_t>(r.cp)))
+        b.append(s.substr(i, static_cast<size_t>(r.len)));
+      else if (r.cp <= 0xFFFF)
+        appendHex(b, 'u', static_cast<unsigned>(r.cp), 4);
       else
-        appendHex(b, 'U', static_cast<unsigned>(cp), 8);
-      i += static_cast<size_t>(n);
+        appendHex(b, 'U', static_cast<unsigned>(r.cp), 8);
+      i += static_cast<size_t>(r.len);
     }
   }
   b.push_back('"');

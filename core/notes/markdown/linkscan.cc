@@ -9,10 +9,6 @@ namespace quill::markdown {
 // destination may be small and predictable for every consumer.
 constexpr int maxDestParens = 32;
 
-static bool escapedPunct(std::string_view text, size_t i) {
-  return text[i] == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1]);
-}
-
 size_t skipSpaces(std::string_view text, size_t pos) {
   size_t from = pos;
   while (pos < text.size() && isSpaceTab(text[pos])) pos++;
@@ -37,7 +33,7 @@ std::optional<size_t> parseLinkDest(std::string_view text, size_t pos) {
   if (pos < text.size() && text[pos] == '<') {
     for (size_t i = pos + 1; i < text.size(); i++) {
       work::count(work::linkTails);
-      if (escapedPunct(text, i)) {
+      if (isEscape(text, i)) {
         i++;
         continue;
       }
@@ -51,7 +47,7 @@ std::optional<size_t> parseLinkDest(std::string_view text, size_t pos) {
   size_t i = pos;
   while (i < text.size()) {
     work::count(work::linkTails);
-    if (escapedPunct(text, i)) {
+    if (isEscape(text, i)) {
       i += 2;
       continue;
     }
@@ -88,7 +84,7 @@ std::optional<size_t> parseLinkTitle(std::string_view text, size_t pos) {
   }
   for (size_t i = pos + 1; i < text.size(); i++) {
     work::count(work::linkTails);
-    if (escapedPunct(text, i)) {
+    if (isEscape(text, i)) {
       i++;
       continue;
     }

@@ -741,20 +741,20 @@ std::string HTML(std::string note, htmlOptions opt = {});
 void RenderHTML(const Document& doc, const htmlSink& sink, htmlOptions opt = {});
 
 // The raw HTML sanitiser. The fragment is read as a browser reads it inside
-// a <div> (an HTML5 parser), and written back with only:
-// - elements of an allow-list: text formatting (b, i, em, strong, kbd, sub,
-//   sup, mark, ins, del, s, abbr, code, samp, var, q, cite, small, span,
-//   ...), structure (p, div, h1 to h6, blockquote, pre, lists, tables,
-//   details and summary, figure, hr, br), a and img;
-// - attributes of an allow-list: title, lang, dir, class everywhere; id
-//   only for the footnote links the renderer makes ("fn-N", "fnref-N"),
+// a <div> (an HTML5 parser), and written back with only the elements and
+// attributes of an allow-list: text formatting, structure (paragraphs,
+// headings, lists, tables, details ...), links and images, each with the
+// attributes that belong to it; never an event handler (on*) or style. The
+// allow-lists and the rest of the policy are the tables of
+// core/notes/markdown/htmlout/policy.h, written to be read as the policy.
+// Two of its rules matter to the page that shows the result:
+// - ids only for the footnote links the renderer makes ("fn-N", "fnref-N"),
 //   and no name, since they can shadow what the page's scripts read (see
-//   ids and names under a prefix above, which only HTML applies); href, src, alt,
-//   width, height, start, align, colspan, rowspan, open, cite, datetime ...
-//   where they belong. Never an event handler (on*), style, or a URL whose
-//   scheme is javascript:, vbscript: or data: (data: only as the src of a
-//   PNG, GIF, JPEG or WebP image), read after entities are decoded, in any
-//   letter case, with every blank and control byte ignored.
+//   ids and names under a prefix above, which only HTML applies);
+// - no URL (href, src, cite) whose scheme is javascript:, vbscript: or
+//   data: (data: only as the src of a PNG, GIF, JPEG or WebP image), read
+//   after entities are decoded, in any letter case, with every blank and
+//   control byte ignored.
 // Other elements are dropped and their content kept in their place (their
 // text stays visible), except script and style, which go with their
 // content, and SVG and MathML elements, of which only the text is kept.

@@ -1,6 +1,4 @@
 // Link reference definitions: extractRefDefs and parseRefDef.
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "core/notes/markdown/internal/blockfin.h"
@@ -18,11 +16,9 @@ constexpr size_t maxLabelScan = 999;
 static bool hasContent(std::string_view label) {
   size_t i = 0;
   while (i < label.size()) {
-    utf8proc_int32_t c;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(label.data() + i),
-                              static_cast<utf8proc_ssize_t>(label.size() - i), &c);
-    if (n < 0 || !text::isWhiteSpace(static_cast<char32_t>(c))) return true;
-    i += static_cast<size_t>(n);
+    text::rune r = text::decode(label, i);
+    if (!r.valid || !text::isWhiteSpace(r.cp)) return true;
+    i += static_cast<size_t>(r.len);
   }
   return false;
 }
@@ -32,7 +28,7 @@ std::optional<size_t> parseRefDef(std::string_view text, size_t start) {
   while (i < text.size() && i - (start + 1) <= maxLabelScan) {
     work::count(work::refdefs);
     char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {
+    if (isEscape(text, i)) {
       i += 2;
       continue;
     }

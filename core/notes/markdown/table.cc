@@ -17,7 +17,7 @@ void splitRow(std::string_view text, std::vector<std::string_view>& cells) {
   work::count(work::cells, 1 + text.size());
   size_t cellStart = 0;
   for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '\\' && i + 1 < text.size() && isASCIIPunct(text[i + 1])) {
+    if (isEscape(text, i)) {
       i++;
     } else if (text[i] == '|') {
       cells.push_back(trimST(text.substr(cellStart, i - cellStart)));

@@ -1,6 +1,6 @@
 // What the HTML renderer (html.cc) and the raw HTML sanitiser
-// (html_sanitize.cc) share: escaping and the URL check, so that a Markdown
-// link and an <a href> in raw HTML are judged alike.
+// (html_sanitize.cc) share besides the policy (policy.h): escaping, and the
+// sanitiser's entry.
 #pragma once
 
 #include <string>
@@ -13,13 +13,6 @@ namespace quill::markdown::htmlout {
 void escape(std::string& out, std::string_view s);
 // Appends s with only NUL and bytes that are not UTF-8 replaced by U+FFFD.
 void repair(std::string& out, std::string_view s);
-
-// Whether a URL may stand in href or src: its scheme is none of javascript,
-// vbscript and data, except that an image may be data: PNG, GIF, JPEG or
-// WebP. The scheme is read in any letter case, with every control byte and
-// space ignored (a browser ignores fewer: tabs and line feeds anywhere, and
-// controls and spaces at the ends).
-bool safeURL(std::string_view url, bool image);
 
 // SanitizeHTML's work, appended to out. phrasing: the fragment stands
 // inside a paragraph, heading or table cell, so block elements (div, p,

@@ -40,6 +40,12 @@ constexpr bool isASCIIPunct(char b) {
          (c >= 0x7B && c <= 0x7E);
 }
 
+// s[i] is a backslash escape: a backslash before ASCII punctuation, which
+// then stands for itself.
+constexpr bool isEscape(std::string_view s, size_t i) {
+  return s[i] == '\\' && i + 1 < s.size() && isASCIIPunct(s[i + 1]);
+}
+
 // Cuts text at every LF. The empty text has no lines; a final LF does not
 // add an empty line ("a" and "a\n" both give one line). CR stays at the end
 // of its line.
