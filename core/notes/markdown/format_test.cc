@@ -235,7 +235,7 @@ TEST(CanonLines, AdjacentListsStayApartWithoutFormat) {
   for (const auto& c : cases) {
     Document typed = Parse(c.in);
     std::string lines;
-    for (const std::string& l : typed.root->canonLines()) lines += (lines.empty() ? "" : "\n") + l;
+    for (const std::string& l : canonLines(*typed.root)) lines += (lines.empty() ? "" : "\n") + l;
     EXPECT_EQ(lines, c.want) << c.name;
     Document again = Parse(lines);
     EXPECT_TRUE(sameMeaning(*typed.root, *again.root))

@@ -139,11 +139,11 @@ TEST(Parse, AttachesInlineTrees) {
       std::string buf;
       switch (n.kind) {
         case kindParagraph:
-          EXPECT_EQ(exact(n.inlines), exact(parseInlines(inlineText(n.lines, buf), false).nodes()))
+          EXPECT_EQ(exact(n.inlines), exact(ParseInline(inlineText(n.lines, buf), false).nodes()))
               << note;
           break;
         case kindHeading:
-          EXPECT_EQ(exact(n.inlines), exact(parseInlines(n.lines[0], false).nodes())) << note;
+          EXPECT_EQ(exact(n.inlines), exact(ParseInline(n.lines[0], false).nodes())) << note;
           break;
         case kindTable: {
           std::vector<std::string_view> rows{n.header};
@@ -155,7 +155,7 @@ TEST(Parse, AttachesInlineTrees) {
             std::vector<std::string_view> want = splitRow(rows[r]);
             ASSERT_EQ(got.size(), want.size()) << note;
             for (size_t c = 0; c < want.size(); c++)
-              EXPECT_EQ(exact(got[c]), exact(parseInlines(want[c], true).nodes())) << note;
+              EXPECT_EQ(exact(got[c]), exact(ParseInline(want[c], true).nodes())) << note;
           }
           break;
         }

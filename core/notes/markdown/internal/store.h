@@ -165,13 +165,30 @@ struct pageAllocator {
   friend bool operator==(const pageAllocator&, const pageAllocator&) { return true; }
 };
 
+// What the block parser keeps of a block while the block may still take
+// lines. It means nothing in a finished tree: it lies beside the node in the
+// tree's memory, where a reader never sees it and the parser finds it
+// without a look-up.
+struct nodeWork {
+  bool open = true;            // the block may take more lines
+  bool lastLineBlank = false;  // the last line seen for it was blank
+};
+
 // Where a block tree lives: its nodes, the lists of its nodes (children,
 // lines, alignments) and the texts the parse rewrote.
 struct blockStore {
-  pool<node, 8, 128> nodes;
+  // A node and its working state; the node comes first, so that a pointer
+  // to it is one to its slot.
+  struct slot {
+    node n;
+    nodeWork w;
+  };
+  static_assert(std::is_standard_layout_v<node> && std::is_standard_layout_v<slot>);
+
+  pool<slot, 8, 128> nodes;
   arena memory;
 
-  node* newNode() { return nodes.take(); }
+  node* newNode() { return &nodes.take()->n; }
 
   // Adds v at the end of s, which belongs to this store.
   template <class T>
@@ -214,8 +231,8 @@ struct blockStore {
     return {s.data_, s.size_};
   }
   // The parse's working state of n, which readers of the tree do not see.
-  static nodeWork& work(node* n) { return *n; }
-  static const nodeWork& work(const node* n) { return *n; }
+  static nodeWork& work(node* n) { return reinterpret_cast<slot*>(n)->w; }
+  static const nodeWork& work(const node* n) { return reinterpret_cast<const slot*>(n)->w; }
 
   // A copy of text kept as long as the tree.
   std::string_view keep(std::string_view text) { return memory.keep(text); }
