@@ -185,7 +185,6 @@ class seq {
   friend struct blockStore;
   T* data_ = nullptr;
   size_t size_ = 0;
-  size_t cap_ = 0;
 };
 
 // Lines of a leaf block: views into the note's text, or into text the tree

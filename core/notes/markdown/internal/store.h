@@ -194,14 +194,14 @@ struct blockStore {
   template <class T>
   void append(seq<T>& s, T v) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (s.size_ == s.cap_) grow(s, s.cap_ ? s.cap_ : 2);
+    if (size_t cap = capacity(s); s.size_ == cap) grow(s, cap ? cap : 2);
     s.data_[s.size_++] = v;
   }
   // Replaces count entries of s from at on by the entries of with.
   template <class T>
   void splice(seq<T>& s, size_t at, size_t count, std::span<const T> with) {
     size_t size = s.size_ - count + with.size();
-    if (size > s.cap_) grow(s, size - s.cap_);
+    if (size_t cap = capacity(s); size > cap) grow(s, size - cap);
     // An empty list may have no storage at all, which memmove must not see.
     if (size_t tail = s.size_ - at - count)
       std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
@@ -216,9 +216,12 @@ struct blockStore {
   // Drops the first count entries of s.
   template <class T>
   static void dropFront(seq<T>& s, size_t count) {
+    if (count == 0) return;
+    size_t cap = capacity(s) - count;
     s.data_ += count;
     s.size_ -= count;
-    s.cap_ -= count;
+    // The dropped entries hold the new capacity word.
+    setCapacity(s, cap);
   }
   // Drops the last entry of s.
   template <class T>
@@ -240,17 +243,33 @@ struct blockStore {
   bool kept(std::string_view text) const { return memory.holds(text.data(), text.size()); }
 
  private:
+  // A list's capacity lies in the word right before its entries, so that a
+  // finished tree, which no longer grows, carries none in its nodes.
+  template <class T>
+  static size_t capacity(const seq<T>& s) {
+    static_assert(sizeof(T) % sizeof(size_t) == 0 && alignof(T) >= alignof(size_t));
+    size_t cap = 0;
+    if (s.data_) std::memcpy(&cap, reinterpret_cast<const char*>(s.data_) - sizeof cap, sizeof cap);
+    return cap;
+  }
+  template <class T>
+  static void setCapacity(seq<T>& s, size_t cap) {
+    std::memcpy(reinterpret_cast<char*>(s.data_) - sizeof cap, &cap, sizeof cap);
+  }
   template <class T>
   void grow(seq<T>& s, size_t more) {
-    if (s.data_ && memory.extend(s.data_, s.cap_ * sizeof(T), more * sizeof(T))) {
-      s.cap_ += more;
+    size_t had = capacity(s);
+    if (s.data_ && memory.extend(reinterpret_cast<char*>(s.data_) - sizeof(size_t),
+                                 sizeof(size_t) + had * sizeof(T), more * sizeof(T))) {
+      setCapacity(s, had + more);
       return;
     }
-    size_t cap = s.cap_ + more;
-    T* data = static_cast<T*>(memory.take(cap * sizeof(T)));
+    size_t cap = had + more;
+    char* piece = static_cast<char*>(memory.take(sizeof(size_t) + cap * sizeof(T)));
+    T* data = reinterpret_cast<T*>(piece + sizeof(size_t));
     if (s.size_) std::memcpy(data, s.data_, s.size_ * sizeof(T));
     s.data_ = data;
-    s.cap_ = cap;
+    setCapacity(s, cap);
   }
 };
 
