@@ -201,9 +201,10 @@ struct blockStore {
   template <class T>
   void splice(seq<T>& s, size_t at, size_t count, std::span<const T> with) {
     size_t size = s.size_ - count + with.size();
+    size_t tail = s.size_ - at - count;
     if (size_t cap = capacity(s); size > cap) grow(s, size - cap);
     // An empty list may have no storage at all, which memmove must not see.
-    if (size_t tail = s.size_ - at - count)
+    if (tail)
       std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
     if (!with.empty()) std::memcpy(s.data_ + at, with.data(), with.size() * sizeof(T));
     s.size_ = size;
