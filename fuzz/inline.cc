@@ -29,19 +29,19 @@ static int depthOf(inlList nodes) {
 }
 
 static std::string meaningOf(std::string_view s, bool cell) {
-  return dumpInl(parseInlines(s, cell).nodes());
+  return InlineDump(ParseInline(s, cell).nodes());
 }
 
 static void checkCanon(std::string_view s, bool cell) {
   std::string out = canonInline(s, cell);
-  inlTree t = parseInlines(out, cell);
+  inlTree t = ParseInline(out, cell);
   fuzz::check(depthOf(t.nodes()) <= maxInlineDepth + 1, "inline tree deeper than the limit");
 
-  inlTree in = parseInlines(s, cell);
+  inlTree in = ParseInline(s, cell);
   std::string least = genInline(in.nodes(), false, breakSpaces).text;
   bool trimKnown = meaningOf(spaceBreaks(least), cell) != meaningOf(finishInline(least), cell);
   if (!trimKnown)
-    fuzz::check(dumpInl(t.nodes()) == meaningOf(spaceBreaks(least), cell),
+    fuzz::check(InlineDump(t.nodes()) == meaningOf(spaceBreaks(least), cell),
                 "canonical text changed the meaning");
   if (s.find('\0') == s.npos)
     fuzz::check(canonInline(out, cell) == out, "canonical text not stable");

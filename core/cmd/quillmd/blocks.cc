@@ -1,7 +1,6 @@
 #include <ranges>
 
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/internal/block.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quillmd {
@@ -13,10 +12,21 @@ static void writeCells(jsonOut& j, std::span<const inlList> cells) {
   j.array(cells, [&j](inlList c) { writeInlines(j, c); });
 }
 
+// The members of a block's JSON follow from its kind, not from what the
+// node happens to hold: "children" for the kinds that hold blocks, "lines"
+// for those that hold lines of text (a heading's one line is its "text").
+static bool holdsBlocks(nodeKind k) {
+  return k == kindDocument || k == kindBlockQuote || k == kindList || k == kindItem;
+}
+static bool holdsLines(nodeKind k) {
+  return k == kindParagraph || k == kindCodeBlock || k == kindHTMLBlock || k == kindUnknown ||
+         k == kindTable;
+}
+
 void writeBlock(jsonOut& j, const node& n, bool inlines) {
   std::vector<jsonOut::member> m{j.str("kind", std::string(KindName(n.kind))),
                                  j.num("line", n.startLine)};
-  if (isContainer(n.kind) || n.kind == kindDocument)
+  if (holdsBlocks(n.kind))
     m.push_back({"children", [&] {
                    j.array(std::span(n.kids), [&](const auto& k) { writeBlock(j, *k, inlines); });
                  }});
@@ -60,7 +70,7 @@ void writeBlock(jsonOut& j, const node& n, bool inlines) {
     default:
       break;
   }
-  if (acceptsLines(n.kind)) m.push_back(j.strs("lines", n.lines));
+  if (holdsLines(n.kind)) m.push_back(j.strs("lines", n.lines));
   if (inlines) {
     if (n.kind == kindParagraph || n.kind == kindHeading)
       m.push_back({"inlines", [&] { writeInlines(j, n.inlines); }});

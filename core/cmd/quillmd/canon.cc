@@ -1,5 +1,4 @@
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace quillmd {
 
@@ -7,7 +6,7 @@ int runCanon(const std::vector<std::string>& args, const io& s) {
   bool cell;
   std::expected<std::string, int> text = readInline(args, s, &cell);
   if (!text) return text.error();
-  return print(s, quill::markdown::canonInline(*text, cell));
+  return print(s, quill::markdown::FormatInline(*text, cell));
 }
 
 }  // namespace quillmd

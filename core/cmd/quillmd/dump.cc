@@ -1,5 +1,4 @@
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/internal/inlineemit.h"
 
 namespace quillmd {
 
@@ -7,8 +6,8 @@ int runDump(const std::vector<std::string>& args, const io& s) {
   bool cell;
   std::expected<std::string, int> text = readInline(args, s, &cell);
   if (!text) return text.error();
-  quill::markdown::inlTree t = quill::markdown::parseInlines(*text, cell);
-  return print(s, quill::markdown::dumpInl(t.nodes()));
+  quill::markdown::inlTree t = quill::markdown::ParseInline(*text, cell);
+  return print(s, quill::markdown::InlineDump(t.nodes()));
 }
 
 }  // namespace quillmd

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/internal/inline.h"
 
 namespace quillmd {
 
@@ -67,7 +66,7 @@ int runInlines(const std::vector<std::string>& args, const io& s) {
   bool cell;
   std::expected<std::string, int> text = readInline(args, s, &cell);
   if (!text) return text.error();
-  inlTree t = parseInlines(*text, cell);
+  inlTree t = ParseInline(*text, cell);
   jsonOut j(s.out);
   writeInlines(j, t.nodes());
   j.finish();

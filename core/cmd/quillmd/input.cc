@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "core/cmd/quillmd/quillmd.h"
-#include "core/notes/markdown/internal/pages.h"
 
 namespace quillmd {
 
@@ -41,10 +40,7 @@ std::expected<std::string, std::string> readFile(const std::string& path) {
   std::string text;
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec) {
-    text.reserve(static_cast<size_t>(size));
-    quill::markdown::pages::advise(text.data(), text.capacity());
-  }
+  if (!ec) text = quill::markdown::NoteBuffer(static_cast<size_t>(size));
   bool ok = readAll(f, text);
   int e = errno;
   std::fclose(f);

@@ -15,26 +15,7 @@ bool endsWithBlankLine(const node* n) {
   return false;
 }
 
-namespace {
-
-// The block before a list is settled by the time the list closes, so alt is
-// decided once, the same in every tree: Format and a reader's canonLines()
-// both find it.
-void markAlternate(node* list) {
-  const seq<node*>& sibs = list->parent->kids;
-  size_t i = sibs.size();
-  while (i > 0 && sibs[i - 1] != list) {
-    work::count(work::closings);
-    i--;
-  }
-  const node* prev = i > 1 ? sibs[i - 2] : nullptr;
-  list->alt = prev && prev->kind == kindList && prev->ordered == list->ordered && !prev->alt;
-}
-
-}  // namespace
-
 void finalizeList(node* list) {
-  markAlternate(list);
   for (size_t i = 0; i < list->kids.size(); i++) {
     const node* item = list->kids[i];
     bool lastItem = i + 1 == list->kids.size();

@@ -117,9 +117,7 @@ struct inlBuilder {
     n.multiline = false;
     n.n = 0;
     n.depth = 0;
-    n.size_ = src.size();
-    n.at_ = src.data();
-    n.aux_ = aux;
+    inlAccess::setSource(n, src, aux);
   }
   static void text(inl& n, std::string_view src) { leaf(n, inlText, src); }
 
@@ -163,9 +161,7 @@ struct inlBuilder {
     c.marker = o.marker;
     c.multiline = false;
     c.n = o.n;
-    c.size_ = *o.kids;
-    c.at_ = kids;
-    c.aux_ = o.aux;
+    inlAccess::setKids(c, kids, *o.kids, o.aux);
     frames[++depth] = {&c, kids, 0};
     return true;
   }
@@ -214,7 +210,7 @@ struct inlBuilder {
 inlList wholeAsText(inlStore& store, std::string_view input) {
   inl* text = store.nodes(1);
   inlBuilder::text(*text, input);
-  return inlList(text, 1);
+  return inlAccess::list(text, 1);
 }
 
 std::optional<uint32_t> inlParser::shape() {
@@ -230,7 +226,7 @@ inlList inlParser::build(uint32_t top) {
   inlBuilder b{*this, {}, 0};
   b.frames[0] = {nullptr, nodes, 0};
   walk(b);
-  return inlList(nodes, top);
+  return inlAccess::list(nodes, top);
 }
 
 }  // namespace quill::markdown

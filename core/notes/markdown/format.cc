@@ -93,7 +93,7 @@ bool plainlyCanonical(std::string_view s) {
 // is deterministic, so they are their own canonical form): proving that the
 // note's canonical form is stable meets them again, and a text with many
 // '_' would otherwise be parsed twice. Set for the length of a Format call
-// on its thread; canonLines, which a caller may also use, takes no context.
+// on its thread; FormatInline, which a caller may also use, takes no context.
 struct fixedTexts {
   std::unordered_set<std::string_view> seen;
   std::deque<std::string> kept;
@@ -149,12 +149,20 @@ void canonParagraph(std::vector<std::string>& out, const node& n) {
   }
 }
 
-// Appends the lines of block n under prefix, the first line under first.
-// Prefixes end in a space that an empty line does without.
-void appendPrefixed(std::vector<std::string>& out, node& n, std::string_view first,
-                    std::string_view rest) {
+// Whether list, after prev in its container, is written with the other
+// marker ("*" or ")"): prev is a list of its kind (ordered or not) that is
+// not written so itself (prevAlt), so that the two stay two lists.
+bool writtenAlt(const node* prev, bool prevAlt, const node& list) {
+  return list.kind == kindList && prev && prev->kind == kindList &&
+         prev->ordered == list.ordered && !prevAlt;
+}
+
+// Appends lines under prefix, the first line under first. Prefixes end in a
+// space that an empty line does without.
+void appendPrefixed(std::vector<std::string>& out, const std::vector<std::string>& lines,
+                    std::string_view first, std::string_view rest) {
   bool isFirst = true;
-  for (const std::string& l : n.canonLines()) {
+  for (const std::string& l : lines) {
     work::count(work::formatSteps, 1 + l.size());
     std::string_view p = isFirst ? first : rest;
     isFirst = false;
@@ -192,19 +200,27 @@ bool adjacentDefs(const node& a, const node& b) {
   return firstLine(b) == firstLine(a) + static_cast<int64_t>(a.lines.size());
 }
 
+std::vector<std::string> blockLines(const node& n, bool alt);
+
 // The children of a container under prefix, one blank line between them
 // unless tight. In a tight item a paragraph right under a block quote that
 // ends in a paragraph would continue that one; an empty quote line ends it
 // first. (A quote whose list ends in a paragraph is never followed so: the
-// empty quote line that would end it makes the item's list loose.)
-void appendKids(std::vector<std::string>& out, node& n, bool tight, std::string_view prefix) {
+// empty quote line that would end it makes the item's list loose.) listAlt:
+// n is an item of a list written with the other marker.
+void appendKids(std::vector<std::string>& out, const node& n, bool tight, std::string_view prefix,
+                bool listAlt) {
+  bool alt = false;
   for (size_t i = 0; i < n.kids.size(); i++) {
-    if (i > 0 && !tight && !adjacentDefs(*n.kids[i - 1], *n.kids[i]))
-      out.emplace_back(trimRightST(prefix));
-    if (i > 0 && tight && n.kids[i]->kind == kindParagraph &&
-        n.kids[i - 1]->kind == kindBlockQuote && endsInParagraph(*n.kids[i - 1]))
+    const node& kid = *n.kids[i];
+    const node* prev = i > 0 ? n.kids[i - 1] : nullptr;
+    if (prev && !tight && !adjacentDefs(*prev, kid)) out.emplace_back(trimRightST(prefix));
+    if (prev && tight && kid.kind == kindParagraph && prev->kind == kindBlockQuote &&
+        endsInParagraph(*prev))
       out.emplace_back(std::string(prefix) + ">");
-    appendPrefixed(out, *n.kids[i], prefix, prefix);
+    alt = writtenAlt(prev, alt, kid);
+    appendPrefixed(out, blockLines(kid, kid.kind == kindThematicBreak ? listAlt : alt), prefix,
+                   prefix);
   }
 }
 
@@ -263,33 +279,34 @@ void canonTable(std::vector<std::string>& out, const node& n) {
 // A thematic break: "---", or "***" where "---" would be read otherwise: as
 // the first line of an item written "-" ("- ---" is a break of its own) and
 // right under a paragraph line in a tight item (it would underline a setext
-// heading).
-std::string breakLine(const node& n) {
+// heading). listAlt: the item's list is written with the other marker.
+std::string breakLine(const node& n, bool listAlt) {
   const node* item = n.parent;
   if (!item || item->kind != kindItem) return "---";
   const node& list = *item->parent;
   auto at =
       std::find_if(item->kids.begin(), item->kids.end(), [&n](const node* k) { return k == &n; });
-  if (at == item->kids.begin()) return list.ordered || list.alt ? "---" : "***";
+  if (at == item->kids.begin()) return list.ordered || listAlt ? "---" : "***";
   return list.tight && (*(at - 1))->kind == kindParagraph ? "***" : "---";
 }
 
 // The largest number a list marker can hold: nine digits.
 constexpr int64_t maxItemNumber = 999999999;
 
-// The marker of item i of list n. Numbers count up from the list's start and
-// stay at the largest marker once they reach it; only the first one counts.
-std::string itemMarker(const node& list, size_t i) {
-  if (!list.ordered) return list.alt ? "*" : "-";
+// The marker of item i of list n, alt when written with the other marker.
+// Numbers count up from the list's start and stay at the largest marker once
+// they reach it; only the first one counts.
+std::string itemMarker(const node& list, size_t i, bool alt) {
+  if (!list.ordered) return alt ? "*" : "-";
   std::string m = std::to_string(std::min(list.start + static_cast<int64_t>(i), maxItemNumber));
-  m.push_back(list.alt ? ')' : '.');
+  m.push_back(alt ? ')' : '.');
   return m;
 }
 
 // The dump of inline text; cell selects table-cell mode.
 std::string inlineDump(std::string_view text, bool cell) {
   work::count(work::proofs, text.size());
-  return dumpInl(parseInlines(text, cell).nodes());
+  return InlineDump(ParseInline(text, cell).nodes());
 }
 
 bool sameCells(std::string_view a, std::string_view b) {
@@ -329,14 +346,6 @@ bool sameFields(const node& a, const node& b) {
     default:
       return true;
   }
-}
-
-// Forgets the canonical lines of n and everything in it.
-void dropCanon(node& n) {
-  if (!n.canonDone) return;
-  n.canon = {};
-  n.canonDone = false;
-  for (auto& kid : n.kids) dropCanon(*kid);
 }
 
 // Where the assembled note goes. While it matches the note as typed nothing
@@ -417,14 +426,16 @@ struct lineCursor {
 // went. After a block kept as typed come the blank lines that followed it in
 // the source, as many as there were: a block that runs to the end of its
 // container (an unclosed fence) would take an added blank line in.
-void assemble(node& doc, const std::vector<bool>& raw, lineSpan source, writer& dst,
+void assemble(const node& doc, const std::vector<bool>& raw, lineSpan source, writer& dst,
               std::vector<placed>& where) {
   where.clear();
   lineCursor lines{dst.typed};
   int64_t prevEnd = 0;
+  bool alt = false;
   for (size_t i = 0; i < doc.kids.size(); i++) {
     work::count(work::formatSteps);
-    node& kid = *doc.kids[i];
+    const node& kid = *doc.kids[i];
+    alt = writtenAlt(i > 0 ? doc.kids[i - 1] : nullptr, alt, kid);
     // The block's first source line: blank lines before it belong to no
     // block. Needed only where the source is copied or compared.
     int64_t first = prevEnd + 1;
@@ -437,14 +448,12 @@ void assemble(node& doc, const std::vector<bool>& raw, lineSpan source, writer& 
     }
     size_t from = dst.pos;
     if (raw[i]) {
-      dst.put(kid.raw(source, first));
+      dst.put(sourceLines(source, first, kid.endLine));
     } else {
-      for (const std::string& l : kid.canonLines()) {
+      for (const std::string& l : blockLines(kid, alt)) {
         dst.put(l);
         dst.put("\n");
       }
-      // Once written, the lines would only double what the note costs.
-      dropCanon(kid);
     }
     // While the output is the note as typed, so is the block.
     bool changed = false;
@@ -494,7 +503,7 @@ bool markChanged(const node& a, const node& b, std::vector<bool>& raw) {
 // is doc. True when the result is text itself; otherwise out becomes a text
 // that means the same, and, when reparsed is given, *reparsed receives its
 // tree, which refers into out.
-bool formatOnce(std::string_view text, node& doc, std::string& out, blockTree* reparsed) {
+bool formatOnce(std::string_view text, const node& doc, std::string& out, blockTree* reparsed) {
   std::vector<std::string_view> source;  // from the second round on, when blocks keep their lines
   std::vector<bool> raw(doc.kids.size(), false);
   std::vector<placed> where;
@@ -548,7 +557,7 @@ bool provenRun(const node& doc, std::string_view out, const std::vector<placed>&
 // no block crosses, and each must mean what it meant and be its own
 // canonical form. Nothing when a run fails that proof: then only the
 // whole-note passes can tell.
-std::optional<std::string> formatByBlocks(std::string_view typed, node& doc) {
+std::optional<std::string> formatByBlocks(std::string_view typed, const node& doc) {
   rememberFixed fixed;
   std::vector<bool> raw(doc.kids.size(), false);
   std::vector<placed> where;
@@ -594,7 +603,7 @@ std::string withCRLF(std::string_view text) {
 // The canonical text of typed by passes over the whole note: the first
 // writes it, putting back the source lines of blocks that do not come back
 // the same, and a second must change nothing.
-std::string formatByWholePasses(std::string_view typed, node& doc) {
+std::string formatByWholePasses(std::string_view typed, const node& doc) {
   std::string once, twice;
   blockTree reparsed;
   if (formatOnce(typed, doc, once, &reparsed)) return std::string(typed);
@@ -627,39 +636,43 @@ std::string formatLF(std::string_view typed) {
 
 }  // namespace
 
-const std::vector<std::string>& node::canonLines() {
-  if (canonDone) return canon;
-  canonDone = true;
-  std::vector<std::string>& out = canon;
-  switch (kind) {
+namespace {
+
+// The lines of block n in canonical form, without the prefixes of its
+// containers. alt: n is a list written with the other marker, or a thematic
+// break in an item of one.
+std::vector<std::string> blockLines(const node& n, bool alt) {
+  std::vector<std::string> out;
+  switch (n.kind) {
     case kindDocument:
-      appendKids(out, *this, false, "");
+      appendKids(out, n, false, "", false);
       break;
     case kindBlockQuote:
-      appendKids(out, *this, false, "> ");
-      if (kids.empty()) out.emplace_back(">");
+      appendKids(out, n, false, "> ", false);
+      if (n.kids.empty()) out.emplace_back(">");
       break;
     case kindList:
-      for (size_t i = 0; i < kids.size(); i++) {
-        if (i > 0 && !tight) out.emplace_back();
-        std::string marker = itemMarker(*this, i);
-        if (kids[i]->canonLines().empty()) {
+      for (size_t i = 0; i < n.kids.size(); i++) {
+        if (i > 0 && !n.tight) out.emplace_back();
+        std::string marker = itemMarker(n, i, alt);
+        std::vector<std::string> item = blockLines(*n.kids[i], alt);
+        if (item.empty()) {
           out.push_back(std::move(marker));
           continue;
         }
         std::string first = marker + " ";
-        appendPrefixed(out, *kids[i], first, std::string(first.size(), ' '));
+        appendPrefixed(out, item, first, std::string(first.size(), ' '));
       }
       break;
     case kindItem:
-      appendKids(out, *this, parent && parent->tight, "");
+      appendKids(out, n, n.parent && n.parent->tight, "", alt);
       break;
     case kindParagraph:
-      canonParagraph(out, *this);
+      canonParagraph(out, n);
       break;
     case kindHeading: {
-      std::string h(static_cast<size_t>(level), '#');
-      std::string text = lines.empty() ? std::string() : canonText(lines[0], false);
+      std::string h(static_cast<size_t>(n.level), '#');
+      std::string text = n.lines.empty() ? std::string() : canonText(n.lines[0], false);
       if (!text.empty()) h.append(" ").append(text);
       // A closing run would be read as the end of the heading, not its text.
       if (atxContent(text) != text) h.append(" #");
@@ -667,25 +680,27 @@ const std::vector<std::string>& node::canonLines() {
       break;
     }
     case kindCodeBlock:
-      canonCode(out, *this);
+      canonCode(out, n);
       break;
     case kindThematicBreak:
-      out.emplace_back(breakLine(*this));
+      out.emplace_back(breakLine(n, alt));
       break;
     case kindHTMLBlock:
     case kindUnknown:
-      for (std::string_view l : lines) out.emplace_back(l);
+      for (std::string_view l : n.lines) out.emplace_back(l);
       break;
     case kindTable:
-      canonTable(out, *this);
+      canonTable(out, n);
       break;
   }
-  return canon;
+  return out;
 }
 
-std::string node::raw(std::span<const std::string_view> source, int64_t first) const {
-  return sourceLines(source, first, endLine);
-}
+}  // namespace
+
+std::vector<std::string> canonLines(const node& n) { return blockLines(n, false); }
+
+std::string FormatInline(std::string_view text, bool cell) { return canonText(text, cell); }
 
 bool sameMeaning(const node& a, const node& b) {
   work::count(work::formatSteps);

@@ -82,6 +82,10 @@ TEST(Format, CanonicalTextPerKind) {
       // under a paragraph line (a setext underline).
       {"break opening an item", "+ ___\n+ - - -\n", "- ***\n- ***\n"},
       {"break opening an item of the other marker", "- a\n+ ___\n", "- a\n\n* ---\n"},
+      {"break opening an item of the third list in a row", "- a\n+ ___\n- ***\n",
+       "- a\n\n* ---\n\n- ***\n"},
+      {"break opening an item of the other marker in a quote", "> - a\n> + ___\n",
+       "> - a\n>\n> * ---\n"},
       {"break opening an ordered item", "1. ***\n", "1. ---\n"},
       {"break in a nested item", "- - ___\n", "- - ***\n"},
       {"break under a paragraph in a tight item", "- a\n  ___\n- b\n", "- a\n  ***\n- b\n"},
@@ -235,7 +239,7 @@ TEST(CanonLines, AdjacentListsStayApartWithoutFormat) {
   for (const auto& c : cases) {
     Document typed = Parse(c.in);
     std::string lines;
-    for (const std::string& l : typed.root->canonLines()) lines += (lines.empty() ? "" : "\n") + l;
+    for (const std::string& l : canonLines(*typed.root)) lines += (lines.empty() ? "" : "\n") + l;
     EXPECT_EQ(lines, c.want) << c.name;
     Document again = Parse(lines);
     EXPECT_TRUE(sameMeaning(*typed.root, *again.root))

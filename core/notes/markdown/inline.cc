@@ -271,11 +271,4 @@ inlList parseInlines(inlStore& store, inlScratch& scratch, std::string_view inpu
   return *tree;
 }
 
-inlTree parseInlines(std::string_view input, bool cell) {
-  inlTree t;
-  inlScratch scratch;
-  t.nodes_ = parseInlines(*t.store_, scratch, input, cell);
-  return t;
-}
-
 }  // namespace quill::markdown

@@ -52,7 +52,7 @@ std::string show(inlList nodes) {
 }
 
 std::string parsed(std::string_view s, bool cell = false) {
-  return show(parseInlines(s, cell).nodes());
+  return show(ParseInline(s, cell).nodes());
 }
 
 struct inlCase {
@@ -184,12 +184,12 @@ TEST(ParseInlines, NestingLimit) {
     for (int i = 0; i < depth; i++) inner = "![" + inner + "](u)";
     return inner;
   };
-  inlTree ok = parseInlines(nested(16, "a"), false);
+  inlTree ok = ParseInline(nested(16, "a"), false);
   ASSERT_EQ(ok.nodes().size(), 1u);
   EXPECT_EQ(ok.nodes()[0]->depth, 16);
 
   std::string deep = nested(17, "`c` <b> <xy:z> a  \nb");
-  inlTree flat = parseInlines(deep, false);
+  inlTree flat = ParseInline(deep, false);
   for (const inl* n : flat.nodes()) {
     EXPECT_TRUE(n->kids().empty());
     EXPECT_TRUE(n->kind <= inlAutolink || n->kind >= inlHardBreak) << n->kind;
@@ -205,8 +205,8 @@ TEST(ParseInlines, NestingLimit) {
     for (int i = 0; i < depth; i++) inner = "*b " + inner + " c*";
     return inner;
   };
-  EXPECT_EQ(parseInlines(emph(16), false).nodes()[0]->depth, 16);
-  inlTree e = parseInlines(emph(17), false);
+  EXPECT_EQ(ParseInline(emph(16), false).nodes()[0]->depth, 16);
+  inlTree e = ParseInline(emph(17), false);
   ASSERT_EQ(e.nodes().size(), 1u);
   EXPECT_EQ(e.nodes()[0]->kind, inlText);
 }
@@ -371,7 +371,7 @@ TEST(ParseLinkTail, Pieces) {
 TEST(InlTree, MovedKeepsItsNodes) {
   std::string text;
   for (int i = 0; i < 500; i++) text += "*a* ";
-  inlTree t = parseInlines(text, false);
+  inlTree t = ParseInline(text, false);
   std::vector<const inl*> before(t.nodes().begin(), t.nodes().end());
   inlTree moved = std::move(t);
   ASSERT_EQ(moved.nodes().size(), before.size());
@@ -382,7 +382,7 @@ TEST(InlTree, MovedKeepsItsNodes) {
 // Siblings lie one after another; a container's src is empty, a leaf's
 // children are none, whatever its bytes.
 TEST(ParseInlines, SiblingsAndChildren) {
-  inlTree t = parseInlines("a *b* c", false);
+  inlTree t = ParseInline("a *b* c", false);
   inlList nodes = t.nodes();
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[1], nodes[0] + 1);

@@ -227,7 +227,7 @@ void dumpTo(std::string& b, inlList nodes) {
   flush();
 }
 
-std::string dumpInl(inlList nodes) {
+std::string InlineDump(inlList nodes) {
   std::string b;
   dumpTo(b, nodes);
   return b;
@@ -264,17 +264,17 @@ size_t trailingBackslashes(std::string_view s) {
 static std::string reparse(std::string_view x, bool cell) {
   std::string text = spaceBreaks(x);
   work::count(work::proofs, text.size());
-  return dumpInl(parseInlines(text, cell).nodes());
+  return InlineDump(ParseInline(text, cell).nodes());
 }
 
 std::string canonInline(std::string_view s, bool cell) {
-  inlTree t = parseInlines(s, cell);
+  inlTree t = ParseInline(s, cell);
   bool conv = hasConvertible(t.nodes());
   genResult c0 = genInline(t.nodes(), conv, breakBackslash);
   // Nothing rewritten but blanks: nothing to check.
   if (!conv && !c0.risky && !c0.respelled) return finishInline(std::move(c0.text));
   std::string d0 = reparse(c0.text, cell);
-  if (d0 == dumpInl(t.nodes())) return finishInline(std::move(c0.text));
+  if (d0 == InlineDump(t.nodes())) return finishInline(std::move(c0.text));
 
   // From here on the reference is the meaning of the least normalised form.
   std::string a = genInline(t.nodes(), false, breakSpaces).text;

@@ -51,7 +51,7 @@ TEST(CanonInline, Cases) {
 TEST(CanonInline, CellKeepsSource) { EXPECT_EQ(canonInline("`a\\|b` _c_", true), "`a\\|b` *c*"); }
 
 TEST(DumpInl, IgnoresSpellingButNotMeaning) {
-  auto dump = [](std::string_view s) { return dumpInl(parseInlines(s, false).nodes()); };
+  auto dump = [](std::string_view s) { return InlineDump(ParseInline(s, false).nodes()); };
   struct dcase {
     const char* a;
     const char* b;
@@ -72,18 +72,18 @@ TEST(DumpInl, IgnoresSpellingButNotMeaning) {
 }
 
 TEST(GenInline, BreakModes) {
-  inlTree t = parseInlines("*a*  \nb  \nc", false);
+  inlTree t = ParseInline("*a*  \nb  \nc", false);
   EXPECT_EQ(genInline(t.nodes(), false, breakBackslash).text, "*a*\\\nb\\\nc");
   EXPECT_EQ(genInline(t.nodes(), false, breakAfterDelim).text, std::string("*a*\0\nb\\\nc", 9));
   EXPECT_EQ(genInline(t.nodes(), false, breakSpaces).text, std::string("*a*\0\nb\0\nc", 9));
   EXPECT_TRUE(genInline(t.nodes(), false, breakBackslash).risky);
-  EXPECT_FALSE(genInline(parseInlines("a  \nb", false).nodes(), false, breakBackslash).risky);
+  EXPECT_FALSE(genInline(ParseInline("a  \nb", false).nodes(), false, breakBackslash).risky);
 }
 
 TEST(HasConvertible, AtAnyDepth) {
-  EXPECT_FALSE(hasConvertible(parseInlines("*a* **b** ~~c~~", false).nodes()));
-  EXPECT_TRUE(hasConvertible(parseInlines("[*a _b_*](c)", false).nodes()));
-  EXPECT_TRUE(hasConvertible(parseInlines("**~a~**", false).nodes()));
+  EXPECT_FALSE(hasConvertible(ParseInline("*a* **b** ~~c~~", false).nodes()));
+  EXPECT_TRUE(hasConvertible(ParseInline("[*a _b_*](c)", false).nodes()));
+  EXPECT_TRUE(hasConvertible(ParseInline("**~a~**", false).nodes()));
 }
 
 int maxDepth(inlList nodes, int level) {
@@ -107,11 +107,11 @@ std::string randomInline(std::mt19937& rng) {
   return std::string(trimRightST(s));
 }
 
-std::string meaningOf(std::string_view s) { return dumpInl(parseInlines(s, false).nodes()); }
+std::string meaningOf(std::string_view s) { return InlineDump(ParseInline(s, false).nodes()); }
 
 // The meaning that canonInline preserves: that of the least normalised form.
 std::string leastNormalisedMeaning(std::string_view s) {
-  inlTree t = parseInlines(s, false);
+  inlTree t = ParseInline(s, false);
   return meaningOf(spaceBreaks(genInline(t.nodes(), false, breakSpaces).text));
 }
 
@@ -119,7 +119,7 @@ std::string leastNormalisedMeaning(std::string_view s) {
 // least normalised form: blanks before a line feed inside raw HTML or a link
 // title, which the dump compares (see KnownCounterexamples).
 bool trimChangesMeaning(std::string_view s) {
-  inlTree t = parseInlines(s, false);
+  inlTree t = ParseInline(s, false);
   std::string a = genInline(t.nodes(), false, breakSpaces).text;
   return meaningOf(spaceBreaks(a)) != meaningOf(finishInline(a));
 }
@@ -148,10 +148,10 @@ TEST(CanonInline, RandomInputsKeepMeaningAndAreStable) {
   for (int i = 0; i < 20000; i++) {
     std::string s = randomInline(rng);
     std::string out = canonInline(s, false);
-    inlTree t = parseInlines(out, false);
+    inlTree t = ParseInline(out, false);
     EXPECT_LE(maxDepth(t.nodes(), 0), maxInlineDepth) << s;
     if (!trimChangesMeaning(s)) {
-      EXPECT_EQ(dumpInl(t.nodes()), leastNormalisedMeaning(s)) << "input: " << s;
+      EXPECT_EQ(InlineDump(t.nodes()), leastNormalisedMeaning(s)) << "input: " << s;
     }
     EXPECT_EQ(canonInline(out, false), out) << "input: " << s;
     if (HasFailure()) break;

@@ -38,6 +38,13 @@ Document ParseBlocks(std::string text) {
   return d;
 }
 
+std::string NoteBuffer(size_t bytes) {
+  std::string text;
+  text.reserve(bytes);
+  pages::advise(text.data(), text.capacity());
+  return text;
+}
+
 namespace {
 
 // Parses the inline content of every paragraph and heading under n into one
@@ -99,8 +106,23 @@ struct attacher {
 Document Parse(std::string text) {
   Document d = ParseBlocks(std::move(text));
   d.inlineNodes_ = std::make_unique<inlStore>();
-  attacher{*d.inlineNodes_, *d.text, {}, {}}.attach(*d.root);
+  // The tree is read-only to readers once Parse returns; until then it is
+  // this parse's own to finish.
+  attacher{*d.inlineNodes_, *d.text, {}, {}}.attach(const_cast<node&>(*d.root));
   return d;
+}
+
+inlTree::inlTree() = default;
+inlTree::inlTree(inlTree&&) noexcept = default;
+inlTree& inlTree::operator=(inlTree&&) noexcept = default;
+inlTree::~inlTree() = default;
+
+inlTree ParseInline(std::string_view text, bool cell) {
+  inlTree t;
+  t.store_ = std::make_unique<inlStore>();
+  inlScratch scratch;
+  t.nodes_ = parseInlines(*t.store_, scratch, text, cell);
+  return t;
 }
 
 // A row's trees go into a store of its own, made again for each row: the

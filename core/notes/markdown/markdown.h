@@ -78,7 +78,7 @@ struct inlStore;
 // costs few page faults.
 struct Document {
   std::unique_ptr<const std::string> text;  // the input, each CR LF read as LF
-  node* root = nullptr;                     // kindDocument; every block closed
+  const node* root = nullptr;               // kindDocument; every block closed
 
   Document();
   Document(Document&&) noexcept;
@@ -102,6 +102,14 @@ Document Parse(std::string text);
 // (those fields stay empty): about half the work of Parse, for a caller that
 // needs only the blocks or reads the inline text itself.
 Document ParseBlocks(std::string text);
+
+// Room for a note of `bytes` bytes that is about to be read (from a file, say)
+// and parsed: an empty string whose capacity holds them, a large one asked
+// for as huge pages where the system has them, as the trees' memory is, so
+// that reading the note and every pass over it cost few page faults.
+//
+//   std::string text = md::NoteBuffer(size);  // then read the file into it
+std::string NoteBuffer(size_t bytes);
 
 // ---------------------------------------------------------------------------
 // Front matter
@@ -177,7 +185,6 @@ class seq {
   friend struct blockStore;
   T* data_ = nullptr;
   size_t size_ = 0;
-  size_t cap_ = 0;
 };
 
 // Lines of a leaf block: views into the note's text, or into text the tree
@@ -213,7 +220,6 @@ class inlList {
   };
 
   inlList() = default;
-  inlList(const inl* first, size_t size) : first_(first), size_(size) {}
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const inl* operator[](size_t i) const;
@@ -223,21 +229,16 @@ class inlList {
   iterator end() const;
 
  private:
+  friend struct inl;
+  friend struct inlAccess;
+  inlList(const inl* first, size_t size) : first_(first), size_(size) {}
   const inl* first_ = nullptr;
   size_t size_ = 0;
 };
 
-// What the block parser keeps of a block while the block may still take
-// lines. It means nothing in a finished tree, and a reader never sees it:
-// node inherits it privately, and only the parser reaches it.
-struct nodeWork {
-  bool open = true;            // the block may take more lines
-  bool lastLineBlank = false;  // the last line seen for it was blank
-};
-
 // One block. Which fields mean something depends on kind; the others keep
 // their defaults. Lines are numbered from 1.
-struct node : private nodeWork {
+struct node {
   nodeKind kind = kindDocument;
   node* parent = nullptr;  // back reference; owns nothing
   seq<node*> kids;         // child blocks in source order
@@ -277,27 +278,7 @@ struct node : private nodeWork {
   // long as the Document.
   inlList inlines;  // paragraph: its lines joined with LF; heading: its text
 
-  // The block in canonical form (as Format writes it), kept once computed.
-  std::vector<std::string> canon;  // canonical lines, once canonDone
-  bool canonDone = false;
-  bool alt = false;  // list: right after a list of the same kind (ordered or
-                     // not) that is not alt itself; written with the other
-                     // marker, so that the two stay apart
-
   node* lastChild() const { return kids.empty() ? nullptr : kids.back(); }
-  // The block in canonical form, without the prefixes of its containers;
-  // computed once into canon. A list right after a list of its kind comes
-  // with the other marker (alt), so the lines keep the two apart:
-  //
-  //   md::Document doc = md::Parse("- a\n\n\n* b\n");  // two lists
-  //   doc.root->canonLines();  // "- a", "", "* b"
-  const std::vector<std::string>& canonLines();
-  // Lines first to endLine of source (the note's lines, numbered from 1),
-  // each followed by a line feed: the block as typed.
-  std::string raw(std::span<const std::string_view> source, int64_t first) const;
-
- private:
-  friend struct blockStore;
 };
 
 // ---------------------------------------------------------------------------
@@ -350,7 +331,7 @@ struct inl {
   std::string_view tailSrc() const { return aux_ ? aux_->tail : std::string_view(); }
 
  private:
-  friend struct inlBuilder;
+  friend struct inlAccess;
   bool isContainer() const { return kind >= inlEmph && kind <= inlImage; }
   size_t size_;        // bytes of src, or children
   const void* at_;     // src's first byte, or the first child
@@ -363,6 +344,63 @@ inline inlList::iterator& inlList::iterator::operator++() {
 }
 inline const inl* inlList::operator[](size_t i) const { return first_ + i; }
 inline inlList::iterator inlList::end() const { return iterator(first_ + size_); }
+
+// ---------------------------------------------------------------------------
+// Inline text on its own
+//
+// Parse gives paragraphs and headings their inline trees. A text that is
+// inline content by itself (a title typed in a field, a table cell) is read
+// with ParseInline, and written in canonical form with FormatInline, the
+// writer Format puts every paragraph, heading and cell through:
+//
+//   md::inlTree t = md::ParseInline("_a_ [b](c)");
+//   // t.nodes(): emph (holding text "a"), text " ", link (holding text "b")
+//   md::FormatInline("_a_ [b](c)");                    // "*a* [b](c)"
+//   md::InlineDump(t.nodes());                         // "<e>t\"a\"</e>t\" \"L\"c\"\"\"[t\"b\"]"
+//   md::InlineDump(md::ParseInline("*a* [b](c)").nodes()) == md::InlineDump(t.nodes());  // true
+
+// An inline tree parsed on its own, with the memory it lives in. Its nodes
+// refer into the text parsed: they are valid while that text is, and while
+// the inlTree is (moving it keeps them).
+class inlTree {
+ public:
+  inlTree();
+  inlTree(inlTree&&) noexcept;
+  inlTree& operator=(inlTree&&) noexcept;
+  ~inlTree();
+  inlList nodes() const { return nodes_; }
+
+ private:
+  friend inlTree ParseInline(std::string_view text, bool cell);
+  std::unique_ptr<inlStore> store_;
+  inlList nodes_;
+};
+
+// Parses text as inline content: lines joined with LF, as a paragraph's
+// are. With cell, as a table cell: "\|" in a code span stands for "|". Never
+// fails; the time and memory it takes grow linearly with the text.
+inlTree ParseInline(std::string_view text, bool cell = false);
+
+// The canonical form of inline text (Formatting, below): hard breaks as a
+// backslash before the line feed, emphasis and strong emphasis with "*",
+// strikethrough with "~~", no blanks at the end of a line or the start of a
+// continuation line; everything else (text with its escapes, code spans, raw
+// HTML, autolinks, the "(...)" of links and images) as typed. Where a
+// rewrite would change what the text means, the writer keeps more of the
+// input, at worst everything but blanks. cell as for ParseInline. Never
+// fails; bytes that are not UTF-8 pass through.
+std::string FormatInline(std::string_view text, bool cell = false);
+
+// What inline nodes mean, as one line of text: two inline texts mean the
+// same when their dumps are equal, which is how Format proves that its
+// output means what the note did. Left out: emphasis markers ("*" or "_"),
+// the number of tildes, the form of hard breaks, how adjacent text is split
+// into nodes, the content of code spans that hold a line feed, the "(...)"
+// of links and images beyond their destination and title, and autolinks'
+// brackets. Text and code are quoted with C-style escapes, "\uXXXX" for
+// characters outside ASCII; the form is for comparing and reading, not for
+// parsing back.
+std::string InlineDump(inlList nodes);
 
 // ---------------------------------------------------------------------------
 // Names of the kinds, as quillmd's JSON writes them
@@ -459,7 +497,7 @@ void Walk(const node& b, Visit&& visit) {
 //   ***                        ---
 //   >quote                     > quote
 //   |a|bb|\n|-|:-:|            | a   | bb  |\n| --- | :-: |
-//   _a_ and b  \nc            *a* and b\\nc   (canonInline)
+//   _a_ and b  \nc            *a* and b\\nc   (FormatInline)
 //
 // - Headings are ATX ("#" to "######", one space, the text; a closing "#"
 //   only when the text itself ends in a run of "#" that would be read as
@@ -486,8 +524,8 @@ void Walk(const node& b, Visit&& visit) {
 //   instead, one space inside each pipe and no padding, so that one long
 //   cell does not widen every row:
 //     | a | b |\n| --- | --: |\n| [a long link](https://...) | 1 |
-// - Paragraph, heading and cell text goes through canonInline (cells in cell
-//   mode).
+// - Paragraph, heading and cell text goes through FormatInline (cells in
+//   cell mode).
 // - HTML blocks, footnote definitions, math, colon fences and link reference
 //   definitions are written as the parser stored them: byte for byte, only
 //   their container prefixes renewed.
@@ -507,8 +545,10 @@ void Walk(const node& b, Visit&& visit) {
 // The result is proven block by block: the runs of top-level blocks whose
 // canonical form differs from what was typed are parsed again (each run
 // widened to boundaries that no block can cross: a blank line, and no list
-// before it) and compared with the note (sameMeaning), and each must be its
-// own canonical form; so a long note that needs one change costs about what
+// before it) and compared with the note: the same blocks, equal in every
+// field but presentation (line numbers, markers, fences, setext or ATX ...),
+// their inline text alike by InlineDump; and each must be its own canonical
+// form; so a long note that needs one change costs about what
 // one that needs none costs. Where that proof fails, passes over the whole
 // note decide: a top-level block whose canonical form does not come back the
 // same keeps its source lines; if that does not settle it after a few
@@ -523,17 +563,6 @@ void Walk(const node& b, Visit&& visit) {
 // The note text in canonical form (each CR LF pair is read as LF first, as
 // Parse does). Never fails; every byte sequence formats.
 std::string Format(std::string_view text);
-
-// Whether two block trees mean the same: equal in every field but
-// presentation. Ignored: line numbers, list markers and their spacing (the
-// digits of items and the delimiter character), fence characters, lengths and
-// offsets, fenced versus indented code, setext versus ATX, HTML start types,
-// and how paragraph, heading and table text is typed as long as its inline
-// tree has the same structural dump (dumpInl). Kept exactly: kinds and the
-// shape of the tree, heading levels, list ordered, start and tight, item
-// task, code content and info, table alignments and cell counts, and the
-// lines of HTML and verbatim blocks.
-bool sameMeaning(const node& a, const node& b);
 
 // ---------------------------------------------------------------------------
 // Anchors

@@ -90,6 +90,66 @@ TEST(Manual, Examples) {
   EXPECT_EQ(count.emphasis, 1);
 }
 
+// The examples of inline text on its own, as the header writes them.
+TEST(Manual, InlineTextOnItsOwn) {
+  namespace md = quill::markdown;
+  md::inlTree t = md::ParseInline("_a_ [b](c)");
+  EXPECT_EQ(exact(t.nodes()), "emph(|_|1text(a))text( )link(|c|(c)text(b))");
+  EXPECT_EQ(md::FormatInline("_a_ [b](c)"), "*a* [b](c)");
+  EXPECT_EQ(md::InlineDump(t.nodes()), "<e>t\"a\"</e>t\" \"L\"c\"\"\"[t\"b\"]");
+  EXPECT_EQ(md::InlineDump(md::ParseInline("*a* [b](c)").nodes()), md::InlineDump(t.nodes()));
+}
+
+// FormatInline takes a shortcut for text whose bytes need no rewrite; each
+// byte that does need one must still reach the writer.
+TEST(FormatInline, RewritesWhatNeedsItAndKeepsTheRest) {
+  struct {
+    const char* name;
+    std::string in;
+    bool cell;
+    std::string want;
+  } cases[] = {
+      {"plain", "a *b* `c` <d>", false, "a *b* `c` <d>"},
+      {"underscore emphasis", "_a_ __b__", false, "*a* **b**"},
+      {"underscore inside a word", "snake_case_name", false, "snake_case_name"},
+      {"single tilde", "~a~", false, "~~a~~"},
+      {"trailing spaces of a line", "a \nb", false, "a\nb"},
+      {"hard break of spaces", "a  \nb", false, "a\\\nb"},
+      {"blanks opening a continuation line", "a\n  b", false, "a\nb"},
+      {"pipe escaped in a cell's code", "`a\\|b` _c_", true, "`a\\|b` *c*"},
+      {"invalid UTF-8 passes", "\xff _a_", false, "\xff *a*"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatInline(c.in, c.cell), c.want) << c.name;
+    EXPECT_EQ(InlineDump(ParseInline(c.in, c.cell).nodes()),
+              InlineDump(ParseInline(c.want, c.cell).nodes()))
+        << c.name;
+  }
+}
+
+TEST(InlineDump, LeavesOutPresentationOnly) {
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"_a_", "*a*", true},
+      {"~a~", "~~a~~", true},
+      {"a  \nb", "a\\\nb", true},
+      {"<http://x>", "<http://x>", true},
+      {"*a*", "**a**", false},
+      {"*a*", "~~a~~", false},
+      {"[a](b)", "[a](c)", false},
+      {"[a](b \"t\")", "[a](b)", false},
+      {"`a`", "`b`", false},
+      {"a\nb", "a\\\nb", false},
+      {"<b>", "<i>", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(InlineDump(ParseInline(c.a).nodes()) == InlineDump(ParseInline(c.b).nodes()), c.same)
+        << c.a << " / " << c.b;
+}
+
 // Front matter is recognised only when it opens the note and is closed.
 TEST(FrontMatter, Forms) {
   struct {
@@ -139,11 +199,11 @@ TEST(Parse, AttachesInlineTrees) {
       std::string buf;
       switch (n.kind) {
         case kindParagraph:
-          EXPECT_EQ(exact(n.inlines), exact(parseInlines(inlineText(n.lines, buf), false).nodes()))
+          EXPECT_EQ(exact(n.inlines), exact(ParseInline(inlineText(n.lines, buf), false).nodes()))
               << note;
           break;
         case kindHeading:
-          EXPECT_EQ(exact(n.inlines), exact(parseInlines(n.lines[0], false).nodes())) << note;
+          EXPECT_EQ(exact(n.inlines), exact(ParseInline(n.lines[0], false).nodes())) << note;
           break;
         case kindTable: {
           std::vector<std::string_view> rows{n.header};
@@ -155,7 +215,7 @@ TEST(Parse, AttachesInlineTrees) {
             std::vector<std::string_view> want = splitRow(rows[r]);
             ASSERT_EQ(got.size(), want.size()) << note;
             for (size_t c = 0; c < want.size(); c++)
-              EXPECT_EQ(exact(got[c]), exact(parseInlines(want[c], true).nodes())) << note;
+              EXPECT_EQ(exact(got[c]), exact(ParseInline(want[c], true).nodes())) << note;
           }
           break;
         }

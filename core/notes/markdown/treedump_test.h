@@ -116,7 +116,7 @@ inline void dumpMeaning(const node& n, std::string& out) {
       out += "(" + std::to_string(n.level) + ")";
       [[fallthrough]];
     case kindParagraph:
-      out += "[" + dumpInl(n.inlines) + "]";
+      out += "[" + InlineDump(n.inlines) + "]";
       break;
     case kindCodeBlock:
       out += "(" + std::string(n.info) + ")";
@@ -137,7 +137,7 @@ inline void dumpMeaning(const node& n, std::string& out) {
       tableReader cells(n);
       for (size_t r = 0; r < cells.rows(); r++) {
         out += "[";
-        for (inlList c : cells.row(r)) out += "|" + dumpInl(c);
+        for (inlList c : cells.row(r)) out += "|" + InlineDump(c);
         out += "]";
       }
       break;

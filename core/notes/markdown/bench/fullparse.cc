@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   std::vector<contender> canon = {
       {"parseInlines, every paragraph",
        [&] {
-         for (const std::string& p : paras) sink += parseInlines(p, false).nodes().size();
+         for (const std::string& p : paras) sink += ParseInline(p, false).nodes().size();
        },
        {}},
       {"canonInline, every paragraph",

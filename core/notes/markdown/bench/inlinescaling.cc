@@ -37,7 +37,7 @@ double medianTime(const std::string& text, int rounds, step what) {
     double t0 = cpuMillis();
     switch (what) {
       case step::parse:
-        sink += parseInlines(text, false).nodes().size();
+        sink += ParseInline(text, false).nodes().size();
         break;
       case step::canon:
         sink += canonInline(text, false).size();

@@ -14,8 +14,7 @@
 
 namespace quill::markdown {
 
-// Closing clean-up, called by parser::finalize after open was cleared. A
-// list learns here whether it is alt.
+// Closing clean-up, called by parser::finalize after open was cleared.
 void finalizeList(node* list);
 void finalizeItem(parser& p, node* item);
 void finalizePara(parser& p, node* para);

@@ -13,7 +13,7 @@
 // emphasis, links and images. The cost in time and memory is linear in the
 // size of the text, whatever its shape.
 //
-//   inlTree t = parseInlines("*a* [b](c)", false);
+//   inlTree t = ParseInline("*a* [b](c)");
 //   for (const inl* n : t.nodes()) ...
 //
 // The node types are in markdown.h.
@@ -51,22 +51,30 @@ struct inlStore {
   std::string_view keep(std::string_view s) { return memory.keep(s); }
 };
 
-// A parsed inline text that owns its storage.
-class inlTree {
- public:
-  inlList nodes() const { return nodes_; }
-
- private:
-  friend inlTree parseInlines(std::string_view input, bool cell);
-  std::unique_ptr<inlStore> store_ = std::make_unique<inlStore>();
-  inlList nodes_;
+// How the library builds what readers see read-only: the fields of an
+// inline node that its accessors read, and a list of nodes that lie one
+// after another.
+struct inlAccess {
+  // A leaf: its text as typed, and the extra texts of code spans, autolinks,
+  // links and images.
+  static void setSource(inl& n, std::string_view src, const inlAux* aux) {
+    n.size_ = src.size();
+    n.at_ = src.data();
+    n.aux_ = aux;
+  }
+  // A container: its count children from kids on.
+  static void setKids(inl& n, const inl* kids, size_t count, const inlAux* aux) {
+    n.size_ = count;
+    n.at_ = kids;
+    n.aux_ = aux;
+  }
+  static inlList list(const inl* first, size_t size) { return inlList(first, size); }
 };
 
-// Parses input as inline text. cell selects table-cell mode, in which "\|"
-// inside a code span stands for "|".
-inlTree parseInlines(std::string_view input, bool cell);
-// The same into store, which keeps the nodes, with working lists from
-// scratch (inlparser.h); returns the top-level nodes.
+// Parses input as inline text into store, which keeps the nodes, with
+// working lists from scratch (inlparser.h); returns the top-level nodes.
+// cell selects table-cell mode, in which "\|" inside a code span stands for
+// "|".
 struct inlScratch;
 inlList parseInlines(inlStore& store, inlScratch& scratch, std::string_view input, bool cell);
 

@@ -11,7 +11,7 @@
 // forms that keep more of the input; the last resort changes nothing but
 // blanks.
 //
-// Meaning is compared through the structural dump (dumpInl), which ignores
+// Meaning is compared through the structural dump (InlineDump), which ignores
 // emphasis markers, tilde counts, the form of hard breaks, how adjacent text
 // is split, the content of multi-line code spans, link tails and autolink
 // source.
@@ -57,8 +57,7 @@ genResult genInline(inlList nodes, bool normalize, uint8_t breakMode);
 // strikethrough.
 bool hasConvertible(inlList nodes);
 
-// The structural dump of nodes; dumpTo appends it to b.
-std::string dumpInl(inlList nodes);
+// Appends the InlineDump of nodes to b.
 void dumpTo(std::string& b, inlList nodes);
 
 // Every NUL LF (the break marker) as two spaces and LF.

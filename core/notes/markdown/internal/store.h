@@ -165,28 +165,46 @@ struct pageAllocator {
   friend bool operator==(const pageAllocator&, const pageAllocator&) { return true; }
 };
 
+// What the block parser keeps of a block while the block may still take
+// lines. It means nothing in a finished tree: it lies beside the node in the
+// tree's memory, where a reader never sees it and the parser finds it
+// without a look-up.
+struct nodeWork {
+  bool open = true;            // the block may take more lines
+  bool lastLineBlank = false;  // the last line seen for it was blank
+};
+
 // Where a block tree lives: its nodes, the lists of its nodes (children,
 // lines, alignments) and the texts the parse rewrote.
 struct blockStore {
-  pool<node, 8, 128> nodes;
+  // A node and its working state; the node comes first, so that a pointer
+  // to it is one to its slot.
+  struct slot {
+    node n;
+    nodeWork w;
+  };
+  static_assert(std::is_standard_layout_v<node> && std::is_standard_layout_v<slot>);
+
+  pool<slot, 8, 128> nodes;
   arena memory;
 
-  node* newNode() { return nodes.take(); }
+  node* newNode() { return &nodes.take()->n; }
 
   // Adds v at the end of s, which belongs to this store.
   template <class T>
   void append(seq<T>& s, T v) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (s.size_ == s.cap_) grow(s, s.cap_ ? s.cap_ : 2);
+    if (size_t cap = capacity(s); s.size_ == cap) grow(s, cap ? cap : 2);
     s.data_[s.size_++] = v;
   }
   // Replaces count entries of s from at on by the entries of with.
   template <class T>
   void splice(seq<T>& s, size_t at, size_t count, std::span<const T> with) {
     size_t size = s.size_ - count + with.size();
-    if (size > s.cap_) grow(s, size - s.cap_);
+    size_t tail = s.size_ - at - count;
+    if (size_t cap = capacity(s); size > cap) grow(s, size - cap);
     // An empty list may have no storage at all, which memmove must not see.
-    if (size_t tail = s.size_ - at - count)
+    if (tail)
       std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
     if (!with.empty()) std::memcpy(s.data_ + at, with.data(), with.size() * sizeof(T));
     s.size_ = size;
@@ -199,9 +217,12 @@ struct blockStore {
   // Drops the first count entries of s.
   template <class T>
   static void dropFront(seq<T>& s, size_t count) {
+    if (count == 0) return;
+    size_t cap = capacity(s) - count;
     s.data_ += count;
     s.size_ -= count;
-    s.cap_ -= count;
+    // The dropped entries hold the new capacity word.
+    setCapacity(s, cap);
   }
   // Drops the last entry of s.
   template <class T>
@@ -214,8 +235,8 @@ struct blockStore {
     return {s.data_, s.size_};
   }
   // The parse's working state of n, which readers of the tree do not see.
-  static nodeWork& work(node* n) { return *n; }
-  static const nodeWork& work(const node* n) { return *n; }
+  static nodeWork& work(node* n) { return reinterpret_cast<slot*>(n)->w; }
+  static const nodeWork& work(const node* n) { return reinterpret_cast<const slot*>(n)->w; }
 
   // A copy of text kept as long as the tree.
   std::string_view keep(std::string_view text) { return memory.keep(text); }
@@ -223,17 +244,33 @@ struct blockStore {
   bool kept(std::string_view text) const { return memory.holds(text.data(), text.size()); }
 
  private:
+  // A list's capacity lies in the word right before its entries, so that a
+  // finished tree, which no longer grows, carries none in its nodes.
+  template <class T>
+  static size_t capacity(const seq<T>& s) {
+    static_assert(sizeof(T) % sizeof(size_t) == 0 && alignof(T) >= alignof(size_t));
+    size_t cap = 0;
+    if (s.data_) std::memcpy(&cap, reinterpret_cast<const char*>(s.data_) - sizeof cap, sizeof cap);
+    return cap;
+  }
+  template <class T>
+  static void setCapacity(seq<T>& s, size_t cap) {
+    std::memcpy(reinterpret_cast<char*>(s.data_) - sizeof cap, &cap, sizeof cap);
+  }
   template <class T>
   void grow(seq<T>& s, size_t more) {
-    if (s.data_ && memory.extend(s.data_, s.cap_ * sizeof(T), more * sizeof(T))) {
-      s.cap_ += more;
+    size_t had = capacity(s);
+    if (s.data_ && memory.extend(reinterpret_cast<char*>(s.data_) - sizeof(size_t),
+                                 sizeof(size_t) + had * sizeof(T), more * sizeof(T))) {
+      setCapacity(s, had + more);
       return;
     }
-    size_t cap = s.cap_ + more;
-    T* data = static_cast<T*>(memory.take(cap * sizeof(T)));
+    size_t cap = had + more;
+    char* piece = static_cast<char*>(memory.take(sizeof(size_t) + cap * sizeof(T)));
+    T* data = reinterpret_cast<T*>(piece + sizeof(size_t));
     if (s.size_) std::memcpy(data, s.data_, s.size_ * sizeof(T));
     s.data_ = data;
-    s.cap_ = cap;
+    setCapacity(s, cap);
   }
 };
 
