@@ -72,7 +72,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_refdef.h"
 #include "core/notes/markdown/markdown.h"
 #include "fuzz/notegen.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/notes/markdown/internal/inlineemit.h"
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
+#include "core/notes/markdown/internal/format_inline.h"
 #include "fuzz/check.h"
 
 using namespace quill::markdown;

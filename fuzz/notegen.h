@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 
 namespace quill::markdown {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/markdown.h"
 #include "core/text/text.h"
 

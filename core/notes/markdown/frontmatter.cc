@@ -1,3 +1,6 @@
+// Front matter: the metadata block ("---" or "+++" lines around it) at the
+// very start of a note, found for the programs that keep it apart from the
+// Markdown (Format writes it back as typed).
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {

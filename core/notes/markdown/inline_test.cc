@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 
 namespace quill::markdown {
 namespace {

@@ -1,3 +1,6 @@
+// The library's entry points: Parse as the block parse followed by the
+// inline parse of every paragraph, heading and table row, the Document that
+// owns both trees, and inline text parsed on its own.
 #include "core/notes/markdown/markdown.h"
 
 #include <functional>
@@ -5,11 +8,11 @@
 #include <utility>
 
 #include "core/notes/markdown/internal/block.h"
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_table.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlparser.h"
-#include "core/notes/markdown/internal/pages.h"
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/inline_parser.h"
+#include "core/notes/markdown/internal/store_pages.h"
 
 namespace quill::markdown {
 
@@ -145,7 +148,8 @@ std::span<const inlList> tableReader::row(size_t r) {
   splitRow(r == 0 ? table_.header : table_.lines[r - 1], s.text);
   s.store.emplace();
   s.cells.clear();
-  for (std::string_view cell : s.text) s.cells.push_back(parseInlines(*s.store, s.scratch, cell, true));
+  for (std::string_view cell : s.text)
+    s.cells.push_back(parseInlines(*s.store, s.scratch, cell, true));
   return s.cells;
 }
 

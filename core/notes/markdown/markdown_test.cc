@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_table.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/treedump_test.h"
 
@@ -133,16 +133,11 @@ TEST(InlineDump, LeavesOutPresentationOnly) {
     const char* b;
     bool same;
   } cases[] = {
-      {"_a_", "*a*", true},
-      {"~a~", "~~a~~", true},
-      {"a  \nb", "a\\\nb", true},
-      {"<http://x>", "<http://x>", true},
-      {"*a*", "**a**", false},
-      {"*a*", "~~a~~", false},
-      {"[a](b)", "[a](c)", false},
-      {"[a](b \"t\")", "[a](b)", false},
-      {"`a`", "`b`", false},
-      {"a\nb", "a\\\nb", false},
+      {"_a_", "*a*", true},        {"~a~", "~~a~~", true},
+      {"a  \nb", "a\\\nb", true},  {"<http://x>", "<http://x>", true},
+      {"*a*", "**a**", false},     {"*a*", "~~a~~", false},
+      {"[a](b)", "[a](c)", false}, {"[a](b \"t\")", "[a](b)", false},
+      {"`a`", "`b`", false},       {"a\nb", "a\\\nb", false},
       {"<b>", "<i>", false},
   };
   for (const auto& c : cases)

@@ -1,3 +1,5 @@
+// Byte patterns compiled on first use, for the constructs that only a
+// pattern describes well (HTML tags, autolinks).
 #include "core/notes/markdown/internal/pattern.h"
 
 namespace quill::markdown {

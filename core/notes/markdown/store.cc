@@ -1,3 +1,6 @@
+// Where the trees' memory comes from: the arena of texts and pieces, and
+// the large chunks, which are kept for the next trees instead of going back
+// to the system at once.
 #include "core/notes/markdown/internal/store.h"
 
 #include <algorithm>

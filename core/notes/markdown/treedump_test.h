@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/notes/markdown/internal/block.h"
-#include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/internal/format_inline.h"
 
 namespace quill::markdown {
 

@@ -22,8 +22,8 @@
 #include "core/cmd/quillmd/quillmd.h"
 #include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/bench/peers.h"
+#include "core/notes/markdown/internal/format_inline.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "core/notes/markdown/bench/bench.h"
 #include "core/notes/markdown/bench/shapes.h"
+#include "core/notes/markdown/internal/format_inline.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// What the HTML renderer (html.cc) and the raw HTML sanitiser
+// What the HTML renderer (html_render.cc) and the raw HTML sanitiser
 // (html_sanitize.cc) share besides the policy (policy.h): escaping, and the
 // sanitiser's entry.
 #pragma once

@@ -1,5 +1,5 @@
 // The HTML safety policy of notes: what of a note's raw HTML the sanitiser
-// (html_sanitize.cc) writes back, and which URLs the renderer (html.cc) and
+// (html_sanitize.cc) writes back, and which URLs the renderer (html_render.cc) and
 // the sanitiser let into a page. The whole policy is the tables of this
 // file; both read it from here, and an element, attribute or scheme that is
 // not in a table below is refused.

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/store.h"
 #include "core/notes/markdown/markdown.h"
 

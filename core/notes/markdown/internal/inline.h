@@ -6,7 +6,7 @@
 // The dialect has no reference links and no entity references, and nothing is
 // decoded: backslash escapes are recognised but stay in the text, and every
 // node keeps the exact piece of input it came from, so that the canonical
-// writer (inlineemit.h) can re-emit source text. No input is rejected.
+// writer (format_inline.h) can re-emit source text. No input is rejected.
 //
 // Nodes refer into the input: a tree is valid while its input is. Containers
 // nest at most maxInlineDepth deep; deeper text is parsed again without
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/store.h"
 #include "core/notes/markdown/markdown.h"
 
@@ -72,7 +72,7 @@ struct inlAccess {
 };
 
 // Parses input as inline text into store, which keeps the nodes, with
-// working lists from scratch (inlparser.h); returns the top-level nodes.
+// working lists from scratch (inline_parser.h); returns the top-level nodes.
 // cell selects table-cell mode, in which "\|" inside a code span stands for
 // "|".
 struct inlScratch;

@@ -12,7 +12,7 @@
 namespace quill::markdown {
 
 // The bytes at which the inline scan has to stop; every other byte is text.
-// The scan's switch (inline.cc) has a case for each.
+// The scan's switch (inline_scan.cc) has a case for each.
 constexpr std::string_view specialBytes("\\`*_~[]!<\n");
 
 // The offset of the first special byte at or after pos in s, or s.size().

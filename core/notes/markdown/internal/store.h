@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/store_pages.h"
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -27,7 +27,7 @@ namespace quill::markdown {
 // Where the stores' chunks come from. Those under pagedFrom bytes come from
 // operator new, so that a small note costs what a few heap blocks cost; the
 // larger ones, which only a large note reaches, come from the system as huge
-// pages (pages.h). The stores go from their small chunks straight to
+// pages (store_pages.h). The stores go from their small chunks straight to
 // pagedFrom: on 4 KiB pages a large note's trees cost a page fault for every
 // dozen blocks or fifty inline nodes. Chunks given back, up to largestChunk
 // bytes of them, are kept for the next trees, on any thread, and may hold
@@ -204,8 +204,7 @@ struct blockStore {
     size_t tail = s.size_ - at - count;
     if (size_t cap = capacity(s); size > cap) grow(s, size - cap);
     // An empty list may have no storage at all, which memmove must not see.
-    if (tail)
-      std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
+    if (tail) std::memmove(s.data_ + at + with.size(), s.data_ + at + count, tail * sizeof(T));
     if (!with.empty()) std::memcpy(s.data_ + at, with.data(), with.size() * sizeof(T));
     s.size_ = size;
   }

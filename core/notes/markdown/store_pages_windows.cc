@@ -1,8 +1,9 @@
+// Large pieces of memory on Windows: committed virtual memory.
 #include <windows.h>
 
 #include <new>
 
-#include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/store_pages.h"
 
 namespace quill::markdown::pages {
 

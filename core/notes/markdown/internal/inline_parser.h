@@ -2,18 +2,20 @@
 // runs in four phases over one flat array of marks, and makes the nodes only
 // in the last:
 //
-//   scan     (inline.cc)    one pass over the bytes: every byte that may
-//                           matter becomes a mark (delimiter runs, brackets,
-//                           code spans, "<" constructs, line breaks); a "]"
-//                           is decided on the spot (link.cc), since the
-//                           scan goes on after its link, and the emphasis
-//                           inside a link is resolved then;
-//   resolve  (emphasis.cc)  the runs left are matched into emphasis;
-//   shape    (build.cc)     how many children each container gets, and
-//                           whether anything nests too deep;
-//   build    (build.cc)     each node made once, in its place in the tree.
+//   scan     (inline_scan.cc)      one pass over the bytes: every byte that
+//                                  may matter becomes a mark (delimiter runs,
+//                                  brackets, code spans, "<" constructs, line
+//                                  breaks); a "]" is decided on the spot
+//                                  (inline_link.cc), since the scan goes on
+//                                  after its link, and the emphasis inside a
+//                                  link is resolved then;
+//   resolve  (inline_emphasis.cc)  the runs left are matched into emphasis;
+//   shape    (inline_build.cc)     how many children each container gets,
+//                                  and whether anything nests too deep;
+//   build    (inline_build.cc)     each node made once, in its place in the
+//                                  tree.
 //
-// parseOnce (inline.cc) calls them in this order.
+// parseOnce (inline_scan.cc) calls them in this order.
 //
 // The text between two marks is a text node; a mark never overlaps another.
 #pragma once
@@ -188,7 +190,7 @@ struct inlParser {
   void buildTicks();
   std::optional<size_t> findTickClose(size_t k, size_t from);
 
-  // Autolinks and raw HTML (autolink.cc): the kind of the construct that
+  // Autolinks and raw HTML (inline_autolink.cc): the kind of the construct that
   // starts at the "<" at pos and the offset just past it; length 0 when
   // none does.
   struct angled {
@@ -197,19 +199,19 @@ struct inlParser {
   };
   angled angle(size_t at);
 
-  // Links and images (link.cc): decides the "]" at pos.
+  // Links and images (inline_link.cc): decides the "]" at pos.
   void closeBracket();
 
-  // Resolve (emphasis.cc): matches the runs after bottom on the list
+  // Resolve (inline_emphasis.cc): matches the runs after bottom on the list
   // (all when it is none), then takes them all off it.
   void resolveEmphasis(uint32_t bottom);
   void unlistRun(uint32_t r);
 
-  // Shape (build.cc): counts the children of every container into its
+  // Shape (inline_build.cc): counts the children of every container into its
   // match or link mark; returns the number of top-level nodes, or nothing
   // when containers nest deeper than maxInlineDepth.
   std::optional<uint32_t> shape();
-  // Build (build.cc): the tree of the top nodes that shape counted.
+  // Build (inline_build.cc): the tree of the top nodes that shape counted.
   inlList build(uint32_t top);
   // Both walk the marks as the tree they stand for.
   template <class Visit>

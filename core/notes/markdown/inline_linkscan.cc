@@ -1,6 +1,9 @@
-#include "core/notes/markdown/internal/linkscan.h"
+// The scanners of a link's destination and title, bounded for every input.
+// Inline links and link reference definitions (a block) both use them; they
+// belong to the inline syntax, hence the name.
+#include "core/notes/markdown/internal/inline_linkscan.h"
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

@@ -1,9 +1,11 @@
+// Large pieces of memory on POSIX: anonymous mappings aligned to huge pages
+// and advised as such where the kernel has transparent huge pages.
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <new>
 
-#include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/store_pages.h"
 
 namespace quill::markdown::pages {
 

@@ -1,7 +1,11 @@
-#include "core/notes/markdown/internal/blockfin.h"
+// The block parser's closing work: what a list, an item or a paragraph
+// learns only once it has taken its last line (tight or loose, a task
+// marker, the link reference definitions at a paragraph's start).
+#include "core/notes/markdown/internal/block_close.h"
+#include "core/notes/markdown/internal/block_refdef.h"
 
+#include "core/notes/markdown/internal/format_inline.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlineemit.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

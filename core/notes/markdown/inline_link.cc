@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlparser.h"
-#include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/inline_linkscan.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlparser.h"
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/text/text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

@@ -1,5 +1,5 @@
 // Blocks kept verbatim: footnote definitions, "$$" math, ":::" colon fences.
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_verbatim.h"
 
 namespace quill::markdown {
 

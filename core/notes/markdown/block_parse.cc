@@ -1,15 +1,16 @@
 // The block parse, one line at a time and never back over an earlier one:
 // a line first continues the open blocks it still belongs to (cont), then
-// may open new ones (blockstart.cc), and the rest of it goes to the deepest
+// may open new ones (block_start.cc), and the rest of it goes to the deepest
 // block that takes lines; the blocks it did not continue are closed and
-// finished (blockfin.cc). Lines are cut as they are read, and their inline
+// finished (block_close.cc). Lines are cut as they are read, and their inline
 // text stays raw for the inline parser.
 #include "core/notes/markdown/internal/block.h"
 
 #include <cstring>
 
-#include "core/notes/markdown/internal/blockfin.h"
-#include "core/notes/markdown/internal/blockstart.h"
+#include "core/notes/markdown/internal/block_close.h"
+#include "core/notes/markdown/internal/block_start.h"
+#include "core/notes/markdown/internal/block_verbatim.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

@@ -1,6 +1,12 @@
-#include "core/notes/markdown/internal/blockstart.h"
+// The block starters: for each line, in table order, whether a quote,
+// heading, fence, HTML block, setext underline, thematic break, list item or
+// indented code begins on it. Tables and verbatim blocks have their own
+// files; the table here lists them in their place.
+#include "core/notes/markdown/internal/block_start.h"
 
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_refdef.h"
+#include "core/notes/markdown/internal/block_table.h"
+#include "core/notes/markdown/internal/block_verbatim.h"
 #include "core/notes/markdown/internal/pattern.h"
 
 namespace quill::markdown {

@@ -1,11 +1,11 @@
-#include "core/notes/markdown/internal/inlineemit.h"
+#include "core/notes/markdown/internal/format_inline.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 
 namespace quill::markdown {
 namespace {

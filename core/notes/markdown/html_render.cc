@@ -12,7 +12,7 @@
 
 #include "core/notes/markdown/htmlout/htmlout.h"
 #include "core/notes/markdown/htmlout/policy.h"
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/notes/markdown/markdown.h"
 #include "core/text/text.h"
@@ -256,9 +256,9 @@ class renderer {
   const htmlOptions& opt_;
   footnoteTable& fn_;
   int depth_;
-  bool rawPass_ = false;    // inside a fragment that goes to the sanitiser
-  int8_t task_ = taskNone;  // the next paragraph opens a task item
-  bool taskLead_ = false;   // the next text opens a task item: "[x]" and blanks go
+  bool rawPass_ = false;                // inside a fragment that goes to the sanitiser
+  int8_t task_ = taskNone;              // the next paragraph opens a task item
+  bool taskLead_ = false;               // the next text opens a task item: "[x]" and blanks go
   std::vector<headingAnchor> anchors_;  // the note's headings in order; none nested
   size_t nextAnchor_ = 0;
 

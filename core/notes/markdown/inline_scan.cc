@@ -1,16 +1,16 @@
 // The scan of the inline parser: the loop over the bytes, code spans, line
 // breaks and delimiter runs, each found as a mark; "<" and "]" are handed to
-// autolink.cc and link.cc, and plain text to the fast skip (inline_skip.h).
+// inline_autolink.cc and inline_link.cc, and plain text to the fast skip (inline_skip.h).
 // Then the entry point, which runs the phases in order (parseOnce).
 #include "core/notes/markdown/internal/inline.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "core/notes/markdown/internal/bytes.h"
+#include "core/notes/markdown/internal/inline_linkscan.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 #include "core/notes/markdown/internal/inline_skip.h"
-#include "core/notes/markdown/internal/inlparser.h"
-#include "core/notes/markdown/internal/linkscan.h"
-#include "core/notes/markdown/internal/source.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {
@@ -69,7 +69,8 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   auto group = std::lower_bound(tickRuns.begin(), tickRuns.end(), std::pair<size_t, size_t>(k, 0));
   if (group == tickRuns.end() || group->first != k) return std::nullopt;
   size_t& cursor = scratch.tickNext[static_cast<size_t>(group - tickRuns.begin())];
-  while (cursor < tickRuns.size() && tickRuns[cursor].first == k && tickRuns[cursor].second < from) {
+  while (cursor < tickRuns.size() && tickRuns[cursor].first == k &&
+         tickRuns[cursor].second < from) {
     work::count(work::ticks);
     cursor++;
   }
@@ -175,7 +176,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   pos += 2;
 }
 
-// "]" may close a link or image (link.cc).
+// "]" may close a link or image (inline_link.cc).
 [[gnu::always_inline]] inline void inlParser::handleCloseBracket() {
   if (flat) {
     pos++;
@@ -184,7 +185,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
   closeBracket();
 }
 
-// "<" may begin an autolink or raw HTML (autolink.cc).
+// "<" may begin an autolink or raw HTML (inline_autolink.cc).
 [[gnu::always_inline]] inline void inlParser::handleLeftAngle() {
   angled a = angle(pos);
   if (a.end == pos) {

@@ -1,5 +1,5 @@
 // Format: the canonical writer of blocks (node::canonLines; inline text goes
-// to inlineemit.cc) and the proof that what it wrote means what the note
+// to format_inline.cc) and the proof that what it wrote means what the note
 // meant. A canonical line can read differently in its new place, so no
 // result is kept before it is parsed again and compared (sameMeaning); the
 // proof goes block by block, so that a long note costs about one parse more,
@@ -14,12 +14,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/notes/markdown/internal/blockfin.h"
-#include "core/notes/markdown/internal/blockstart.h"
+#include "core/notes/markdown/internal/block_start.h"
+#include "core/notes/markdown/internal/block_table.h"
 #include "core/notes/markdown/internal/format.h"
+#include "core/notes/markdown/internal/format_inline.h"
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlineemit.h"
-#include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/store_pages.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/text/text.h"
 
@@ -153,8 +153,8 @@ void canonParagraph(std::vector<std::string>& out, const node& n) {
 // marker ("*" or ")"): prev is a list of its kind (ordered or not) that is
 // not written so itself (prevAlt), so that the two stay two lists.
 bool writtenAlt(const node* prev, bool prevAlt, const node& list) {
-  return list.kind == kindList && prev && prev->kind == kindList &&
-         prev->ordered == list.ordered && !prevAlt;
+  return list.kind == kindList && prev && prev->kind == kindList && prev->ordered == list.ordered &&
+         !prevAlt;
 }
 
 // Appends lines under prefix, the first line under first. Prefixes end in a

@@ -3,7 +3,7 @@
 // instructions, CDATA sections and declarations are found by searching for
 // their end, at most once per parse for each sort that never ends.
 #include "core/notes/markdown/internal/inline.h"
-#include "core/notes/markdown/internal/inlparser.h"
+#include "core/notes/markdown/internal/inline_parser.h"
 #include "core/notes/markdown/internal/pattern.h"
 #include "core/notes/markdown/internal/work.h"
 

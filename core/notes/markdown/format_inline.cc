@@ -1,10 +1,13 @@
-#include "core/notes/markdown/internal/inlineemit.h"
+// The formatter's inline writer: a paragraph's, heading's or cell's inline
+// tree written in canonical form, and the dump of what inline nodes mean
+// that every rewrite is checked against.
+#include "core/notes/markdown/internal/format_inline.h"
 
 #include <utf8proc.h>
 
 #include <cstdio>
 
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/text/text.h"
 

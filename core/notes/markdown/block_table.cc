@@ -1,5 +1,6 @@
 // Tables: startTable, splitRow, parseDelimRow.
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_table.h"
+#include "core/notes/markdown/internal/block_refdef.h"
 #include "core/notes/markdown/internal/work.h"
 
 namespace quill::markdown {

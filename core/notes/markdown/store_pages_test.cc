@@ -1,4 +1,4 @@
-#include "core/notes/markdown/internal/pages.h"
+#include "core/notes/markdown/internal/store_pages.h"
 
 #include <gtest/gtest.h>
 

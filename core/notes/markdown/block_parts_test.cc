@@ -1,4 +1,6 @@
-#include "core/notes/markdown/internal/blockfin.h"
+#include "core/notes/markdown/internal/block_close.h"
+#include "core/notes/markdown/internal/block_refdef.h"
+#include "core/notes/markdown/internal/block_table.h"
 
 #include <gtest/gtest.h>
 

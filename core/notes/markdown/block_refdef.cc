@@ -1,8 +1,8 @@
 // Link reference definitions: extractRefDefs and parseRefDef.
 #include <algorithm>
 
-#include "core/notes/markdown/internal/blockfin.h"
-#include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/block_refdef.h"
+#include "core/notes/markdown/internal/inline_linkscan.h"
 #include "core/notes/markdown/internal/work.h"
 #include "core/text/text.h"
 

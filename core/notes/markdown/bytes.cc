@@ -1,4 +1,6 @@
-#include "core/notes/markdown/internal/source.h"
+// Small text functions of the whole library (block and inline level), on
+// bytes: lines, blanks, tabs, line ends.
+#include "core/notes/markdown/internal/bytes.h"
 
 #include "core/notes/markdown/internal/store.h"
 

@@ -1,4 +1,4 @@
-#include "core/notes/markdown/internal/source.h"
+#include "core/notes/markdown/internal/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/notes/markdown/internal/linkscan.h"
+#include "core/notes/markdown/internal/inline_linkscan.h"
 
 #include <gtest/gtest.h>
 
