@@ -56,6 +56,9 @@ check() {
   (( ++n ))
   rm -f $work/hits
   zpty -n -w z "$line"$'\t'
+  # Keys typed while a completion is still starting may cut it short on a
+  # loaded machine; where candidates are due, wait for the first of them.
+  [[ -n $expected ]] && repeat 100 { [[ -f $work/hits ]] && break; sleep 0.05 }
   # Kill the line and print a marker; once it shows, the completion has run.
   # (A shell that never answers is ended by the test's time limit.)
   zpty -w z $'\C-u'"print -r -- DONE$n''."

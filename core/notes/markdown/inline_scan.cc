@@ -105,7 +105,7 @@ std::optional<size_t> inlParser::findTickClose(size_t k, size_t from) {
     size_t after = skipSpaces(input, pos + 2);
     addMark(markHardBreak, pos, after, '\\');
     pos = after;
-  } else if (isASCIIPunct(next)) {
+  } else if (isEscape(input, pos)) {
     pos += 2;
   } else {
     pos++;
