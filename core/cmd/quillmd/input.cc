@@ -1,11 +1,9 @@
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/cmd/quillmd/quillmd.h"
+#include "core/notes/files/files.h"
 
 namespace quillmd {
 
@@ -31,23 +29,6 @@ static bool readAll(std::FILE* f, std::string& out) {
   return !std::ferror(f);
 }
 
-std::expected<std::string, std::string> readFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::unexpected(std::string(std::strerror(errno)));
-  // A file's size known up front spares the growing copies of a large note.
-  // Asked of the name, not the stream: a folder opens as a stream and seeks
-  // to an end far past any memory, then fails to read.
-  std::string text;
-  std::error_code ec;
-  uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec) text = quill::markdown::NoteBuffer(static_cast<size_t>(size));
-  bool ok = readAll(f, text);
-  int e = errno;
-  std::fclose(f);
-  if (!ok) return std::unexpected(std::string(std::strerror(e)));
-  return text;
-}
-
 std::expected<std::string, std::string> readStream(std::FILE* f) {
   std::string text;
   if (!readAll(f, text)) return std::unexpected(std::string(std::strerror(errno)));
@@ -61,9 +42,10 @@ std::expected<std::string, int> readInput(const std::vector<std::string>& args, 
     if (!text) return std::unexpected(fail(s, 1, "read standard input: " + text.error()));
     return std::move(*text);
   }
-  auto text = readFile(args[0]);
-  if (!text) return std::unexpected(fail(s, 1, args[0] + ": " + text.error()));
-  return std::move(*text);
+  std::string text;
+  if (auto read = quill::files::readFile(args[0], text); !read)
+    return std::unexpected(fail(s, 1, args[0] + ": " + read.error()));
+  return text;
 }
 
 }  // namespace quillmd

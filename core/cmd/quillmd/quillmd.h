@@ -39,9 +39,8 @@ struct command {
 // exit status.
 std::expected<std::string, int> readInput(const std::vector<std::string>& args, const io& s);
 
-// The bytes of a file, or of a stream to its end; the error says why not
-// (strerror-style text).
-std::expected<std::string, std::string> readFile(const std::string& path);
+// The bytes of a stream to its end; the error says why not (strerror-style
+// text). Files are read with quill::files::readFile.
 std::expected<std::string, std::string> readStream(std::FILE* f);
 
 // Prints "quillmd: msg" on err; returns status.

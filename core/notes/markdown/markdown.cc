@@ -12,7 +12,6 @@
 #include "core/notes/markdown/internal/bytes.h"
 #include "core/notes/markdown/internal/inline.h"
 #include "core/notes/markdown/internal/inline_parser.h"
-#include "core/notes/markdown/internal/store_pages.h"
 
 namespace quill::markdown {
 
@@ -39,13 +38,6 @@ Document ParseBlocks(std::string text) {
   d.blockNodes_ = std::make_unique<blockStore>();
   d.root = parseBlocks(*d.blockNodes_, *d.text, 0);
   return d;
-}
-
-std::string NoteBuffer(size_t bytes) {
-  std::string text;
-  text.reserve(bytes);
-  pages::advise(text.data(), text.capacity());
-  return text;
 }
 
 namespace {

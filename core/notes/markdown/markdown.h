@@ -103,14 +103,6 @@ Document Parse(std::string text);
 // needs only the blocks or reads the inline text itself.
 Document ParseBlocks(std::string text);
 
-// Room for a note of `bytes` bytes that is about to be read (from a file, say)
-// and parsed: an empty string whose capacity holds them, a large one asked
-// for as huge pages where the system has them, as the trees' memory is, so
-// that reading the note and every pass over it cost few page faults.
-//
-//   std::string text = md::NoteBuffer(size);  // then read the file into it
-std::string NoteBuffer(size_t bytes);
-
 // ---------------------------------------------------------------------------
 // Front matter
 //
