@@ -1,0 +1,24 @@
+// file: URIs, the protocol's names for notes and folders, against the
+// paths the file system and the index use.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quill::lsp {
+
+// The path a file: URI names ("file:///home/me/a%20b.md" is
+// "/home/me/a b.md"; "file:///c%3A/notes" and "file:///C:/notes" are
+// "C:/notes"); nullopt for another scheme or a host other than "" and
+// "localhost". Percent escapes are decoded; a "%" not followed by two hex
+// digits stays as it is.
+std::optional<std::filesystem::path> PathOfURI(std::string_view uri);
+
+// The file: URI of an absolute path, each byte outside the unreserved set and
+// "/" percent-encoded (a drive's colon too, "file:///c%3A/notes", as the
+// editors that run on Windows write it).
+std::string URIOfPath(const std::filesystem::path& path);
+
+}  // namespace quill::lsp
