@@ -61,20 +61,20 @@ const document* folder::Find(std::string_view path) const {
 }
 
 std::string folder::URI(std::string_view path) const {
-  return path.empty() ? uri : uri + "/" + URIOfPath(std::string(path)).substr(8);
+  return path.empty() ? uri : uri + "/" + URIOfPath(PathOfUTF8(path)).substr(8);
 }
 
 std::optional<place> session::Locate(std::string_view uri) const {
   std::optional<std::filesystem::path> path = PathOfURI(uri);
   if (!path) return std::nullopt;
-  std::string p = path->lexically_normal().generic_string();
+  std::string p = UTF8OfPath(path->lexically_normal());
   folder* best = nullptr;
   std::string rest;
   for (const std::unique_ptr<folder>& f : folders) {
-    std::string root = f->root.generic_string();
+    std::string root = UTF8OfPath(f->root);
     if (!root.ends_with('/')) root += '/';
     if (!p.starts_with(root)) continue;
-    if (best && best->root.generic_string().size() >= root.size()) continue;
+    if (best && UTF8OfPath(best->root).size() >= root.size()) continue;
     best = f.get();
     rest = p.substr(root.size());
   }

@@ -45,11 +45,11 @@ std::optional<std::filesystem::path> PathOfURI(std::string_view uri) {
   if (path.size() >= 3 && path[0] == '/' && isDrive(std::string_view(path).substr(1)))
     path.erase(0, 1);
   if (path.empty()) return std::filesystem::path("/");
-  return std::filesystem::path(path);
+  return PathOfUTF8(path);
 }
 
 std::string URIOfPath(const std::filesystem::path& path) {
-  std::string p = path.generic_string();
+  std::string p = UTF8OfPath(path);
   std::string out = "file://";
   if (!p.starts_with('/')) out += '/';
   static constexpr char hex[] = "0123456789ABCDEF";
@@ -65,6 +65,15 @@ std::string URIOfPath(const std::filesystem::path& path) {
     }
   }
   return out;
+}
+
+std::string UTF8OfPath(const std::filesystem::path& path) {
+  std::u8string s = path.generic_u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::filesystem::path PathOfUTF8(std::string_view path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 }  // namespace quill::lsp

@@ -27,17 +27,17 @@ TEST(URI, PathsOfURIs) {
     std::optional<std::filesystem::path> p = PathOfURI(r.uri);
     ASSERT_EQ(p.has_value(), r.path.has_value());
     if (p) {
-      EXPECT_EQ(p->generic_string(), *r.path);
+      EXPECT_EQ(UTF8OfPath(*p), *r.path);
     }
   }
 }
 
 TEST(URI, URIsOfPathsReadBack) {
   for (std::string_view path : {"/home/me/a b.md", "/n/caf\xc3\xa9 #1?.md", "/x/100%.md", "C:/notes/a.md"}) {
-    std::string uri = URIOfPath(std::string(path));
+    std::string uri = URIOfPath(PathOfUTF8(path));
     SCOPED_TRACE(uri);
     EXPECT_EQ(uri.find_first_of(" #?"), std::string::npos);
-    EXPECT_EQ(PathOfURI(uri)->generic_string(), path);
+    EXPECT_EQ(UTF8OfPath(*PathOfURI(uri)), path);
   }
   EXPECT_EQ(URIOfPath("/home/me/a b.md"), "file:///home/me/a%20b.md");
   EXPECT_EQ(URIOfPath("C:/n"), "file:///C%3A/n");

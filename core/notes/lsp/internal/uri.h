@@ -21,4 +21,9 @@ std::optional<std::filesystem::path> PathOfURI(std::string_view uri);
 // editors that run on Windows write it).
 std::string URIOfPath(const std::filesystem::path& path);
 
+// Paths as UTF-8 ("/"-separated), as URIs and the index name them, and back,
+// whatever the platform's own encoding of file names.
+std::string UTF8OfPath(const std::filesystem::path& path);
+std::filesystem::path PathOfUTF8(std::string_view path);
+
 }  // namespace quill::lsp
