@@ -1,0 +1,1 @@
+#include "core/notes/lsp/links_fixture_test.h"
