@@ -42,7 +42,9 @@ inline const std::vector<noteindex::noteText>& FixtureNotes() {
        "\n"                                              // 5
        "## Budget\n"                                     // 6
        "\n"                                              // 7
-       "See [the first](#budget) and [idea](/ideas/%C3%BCber.md).\n"},  // 8
+       "See [the first](#budget) and [idea](/ideas/%C3%BCber.md).\n"   // 8
+       "\n"                                                              // 9
+       "<https://example.org/a>\n"},                                    // 10
       {"ideas/\xC3\xBC" "ber.md",
        "# Stra\xC3\x9F" "e\n"                                        // 0
        "\n"                                                          // 1
