@@ -33,33 +33,35 @@ std::vector<std::string_view> parts(std::string_view path) {
 
 }  // namespace
 
-std::vector<headingSpot> Headings(const document& d) {
+std::vector<headingSpot> Headings(const document& d, const noteindex::note& n) {
   const markdown::Document& tree = d.Tree();
   std::string_view text = d.Text();
   const lineMap& lines = d.Lines();
   std::vector<headingSpot> out;
-  for (markdown::headingAnchor& a : markdown::HeadingAnchors(tree)) {
-    const markdown::node& h = *a.heading;
+  std::vector<markdown::headingAnchor> anchors = markdown::HeadingAnchors(tree);
+  for (size_t i = 0; i < anchors.size(); i++) {
+    const markdown::node& h = *anchors[i].heading;
     headingSpot spot;
-    spot.anchor = std::move(a.name);
-    size_t first = static_cast<size_t>(h.startLine - 1);
-    // A setext heading's last line is its underline.
-    size_t last = static_cast<size_t>((h.endLine > h.startLine ? h.endLine - 1 : h.endLine) - 1);
-    spot.lines = {lines.LineStart(first), lines.LineEnd(text, static_cast<size_t>(h.endLine - 1))};
+    spot.anchor = std::move(anchors[i].name);
     spot.text = h.lines.empty() ? std::string_view() : h.lines[0];
+    // A heading's line is an ATX heading's only one and a setext heading's
+    // underline, below its text.
+    size_t line = static_cast<size_t>(h.startLine - 1);
+    size_t at = i < n.anchors.size() && !n.anchors[i].html ? size_t(n.anchors[i].at.offset)
+                                                           : lines.LineStart(line);
+    size_t first = std::min(lines.LineOf(at), line);
+    size_t last = first < line ? line - 1 : line;
+    spot.lines = {lines.LineStart(first), lines.LineEnd(text, line)};
     if (spot.text.data() && inside(*tree.text, spot.text.data())) {
       spot.textAt = {d.FromTree(spot.text.data()),
                      d.FromTree(spot.text.data() + spot.text.size())};
     } else if (spot.text.empty()) {
-      spot.textAt = {spot.lines.from, spot.lines.from};
+      spot.textAt = {at, at};
     } else {
-      // Text the parser joined or rewrote: from its first non-blank byte
-      // after the markers, to its last line's last.
-      size_t from = lines.LineStart(first), end = lines.LineEnd(text, first);
-      size_t at = text.substr(from, end - from).find(spot.text.substr(0, 1));
+      // Text the parser joined from several lines: to its last line's end.
       size_t to = lines.LineEnd(text, last);
-      while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) to--;
-      spot.textAt = {at == std::string_view::npos ? from : from + at, to};
+      while (to > at && (text[to - 1] == ' ' || text[to - 1] == '\t')) to--;
+      spot.textAt = {at, to};
     }
     out.push_back(std::move(spot));
   }

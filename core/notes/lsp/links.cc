@@ -28,7 +28,7 @@ std::optional<byteRange> anchorPlace(const document& d, const ix::note& n,
     const ix::anchor& a = n.anchors[i];
     if (a.name != anchor) continue;
     if (a.html) return byteRange{size_t(a.at.offset), size_t(a.at.offset) + a.name.size()};
-    std::vector<headingSpot> hs = Headings(d);
+    std::vector<headingSpot> hs = Headings(d, n);
     if (i < hs.size()) return hs[i].textAt;
     return std::nullopt;
   }
@@ -57,7 +57,7 @@ std::optional<subject> subjectAt(const folder& f, const document& d, size_t offs
       return subject{l->path, l->fragment, std::nullopt};
     return subject{l->path, std::nullopt, std::nullopt};
   }
-  std::vector<headingSpot> hs = Headings(d);
+  std::vector<headingSpot> hs = Headings(d, *n);
   std::optional<size_t> h = HeadingAt(hs, offset);
   if (h && !hs[*h].anchor.empty()) return subject{d.Path(), hs[*h].anchor, std::nullopt};
   return std::nullopt;

@@ -1,5 +1,6 @@
 // Renaming headings and footnote labels with every link to them, and the
 // link edits that keep a renamed or moved note (or folder) reachable.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +29,10 @@ struct renamable {
 std::expected<renamable, rpcError> renamableAt(const folder& f, const document& d,
                                                 size_t offset) {
   renamable r;
-  if (const ix::note* n = f.index.Find(d.Path()))
-    if ((r.footnote = FootnoteAt(*n, offset))) return r;
-  r.headings = Headings(d);
+  const ix::note* n = f.index.Find(d.Path());
+  if (!n) return std::unexpected(nothingToRename());
+  if ((r.footnote = FootnoteAt(*n, offset))) return r;
+  r.headings = Headings(d, *n);
   r.heading = HeadingAt(r.headings, offset);
   if (!r.heading || r.headings[*r.heading].text.empty())
     return std::unexpected(nothingToRename());
@@ -67,6 +69,9 @@ std::expected<workspaceEdit, rpcError> renameHeading(const folder& f, const docu
   if (now.size() != r.headings.size())
     return std::unexpected(
         rpcError{errRequestFailed, "the new text would not keep the heading a heading"});
+  if (now[*r.heading].name.empty())
+    return std::unexpected(
+        rpcError{errRequestFailed, "the new text would leave the heading no anchor"});
   workspaceEdit out;
   out.Add(f, d.Path(), h.textAt, std::string(newName));
   for (size_t i = 0; i < now.size(); i++) {

@@ -25,14 +25,15 @@ struct byteRange {
 
 // A heading of a note: its anchor (numbered as the index numbers it, so
 // the i-th heading has the note's i-th index anchor), its text and its
-// lines.
+// lines. n is the note's index entry, which says where a text the parser
+// joined from several lines starts.
 struct headingSpot {
   std::string anchor;
   std::string_view text;  // as typed (a setext heading's lines joined)
   byteRange textAt;       // its text in the note (setext: first line to last)
   byteRange lines;        // from its first line's start to its last line's end
 };
-std::vector<headingSpot> Headings(const document& d);
+std::vector<headingSpot> Headings(const document& d, const noteindex::note& n);
 // The heading whose lines hold offset (their end included), as an index
 // into hs.
 std::optional<size_t> HeadingAt(const std::vector<headingSpot>& hs, size_t offset);
