@@ -78,6 +78,7 @@ json::Value paths(items it, const folder& f, const document& d, std::string_view
   }
   for (const std::string& folder : folders) {
     std::string p = pathTo(folder);
+    if (p == "./") continue;
     if (!p.ends_with('/')) p += '/';
     it.Add(p, kindFolder, Typed(p, percent));
   }
