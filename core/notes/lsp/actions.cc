@@ -52,8 +52,8 @@ bool wantsQuickFixes(const json::Value* context) {
   if (!kinds) return true;
   for (const json::Value& k : *kinds) {
     std::optional<std::string_view> kind = String(&k);
-    if (kind && (*kind == "quickfix" || std::string_view("quickfix").starts_with(*kind) ||
-                 kind->empty()))
+    if (kind &&
+        (*kind == "quickfix" || std::string_view("quickfix").starts_with(*kind) || kind->empty()))
       return true;
   }
   return false;

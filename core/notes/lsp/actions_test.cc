@@ -64,8 +64,9 @@ TEST(CodeAction, NothingToFix) {
   for (const json::Value& p : cases)
     EXPECT_EQ(testing::Answer(s, CodeAction(s, p)), "[]") << json::write(p);
   // A kind the fixes fall under still gets them.
-  EXPECT_NE(testing::Answer(s, CodeAction(s, params(s, {missing(0, "budgte")}, json::Array{"quickfix"}))),
-            "[]");
+  EXPECT_NE(
+      testing::Answer(s, CodeAction(s, params(s, {missing(0, "budgte")}, json::Array{"quickfix"}))),
+      "[]");
 }
 
 }  // namespace

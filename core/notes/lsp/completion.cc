@@ -25,10 +25,11 @@ struct items {
   json::Array out;
 
   void Add(const std::string& label, int64_t kind, const std::string& text) {
-    json::Object item{{"label", label},
-                      {"kind", kind},
-                      {"textEdit", json::Object{{"range", d.Range(replaced.from, replaced.to, s.enc)},
-                                                {"newText", text}}}};
+    json::Object item{
+        {"label", label},
+        {"kind", kind},
+        {"textEdit",
+         json::Object{{"range", d.Range(replaced.from, replaced.to, s.enc)}, {"newText", text}}}};
     // The client filters on what the range holds, which is typed as text is.
     if (text != label) item["filterText"] = text;
     out.emplace_back() = std::move(item);
@@ -114,8 +115,7 @@ reply Completion(session& s, const json::Value& params) {
   // The nearer of "[^" and "](" before the cursor, with nothing between it
   // and the cursor that ends a label or a destination.
   size_t label = line.rfind("[^"), dest = line.rfind("](");
-  if (label != std::string_view::npos &&
-      (dest == std::string_view::npos || label > dest) &&
+  if (label != std::string_view::npos && (dest == std::string_view::npos || label > dest) &&
       line.find_first_of(" \t[]", label + 2) == std::string_view::npos) {
     const ix::note* n = f.index.Find(d.Path());
     if (!n) return nullptr;

@@ -12,18 +12,18 @@ using testing::Range;
 std::vector<noteindex::noteText> notes() {
   std::vector<noteindex::noteText> n = testing::FixtureNotes();
   n.push_back({"plans/draft.md",
-               "See [x](\n"                     // 0
-               "Go [y](../img/lo\n"             // 1
-               "To [z](q3.md#bu\n"              // 2
-               "Self [w](#\n"                   // 3
-               "Note[^\n"                       // 4
-               "\xF0\x9F\x99\x82 [v](/id%C3\n"  // 5
-               "[a](x y\n"                      // 6
-               "\n"                             // 7
-               "# Draft plan\n"                 // 8
-               "\n"                             // 9
-               "[^a]: A.\n"                     // 10
-               "[^b]: B.\n"});                  // 11
+               "See [x](\n"          // 0
+               "Go [y](../img/lo\n"  // 1
+               "To [z](q3.md#bu\n"   // 2
+               "Self [w](#\n"        // 3
+               "Note[^\n"            // 4
+               "🙂 [v](/id%C3\n"   // 5
+               "[a](x y\n"           // 6
+               "\n"                  // 7
+               "# Draft plan\n"      // 8
+               "\n"                  // 9
+               "[^a]: A.\n"          // 10
+               "[^b]: B.\n"});       // 11
   return n;
 }
 
@@ -38,8 +38,7 @@ std::string item(const std::string& label, int kind, const std::string& range,
 // Every note but the draft and every folder but its own, from the draft.
 std::string relative(const std::string& range, const std::string& more = "") {
   return "[" + item("../README.md", 17, range) + "," + item("q3.md", 17, range) + "," +
-         item("../ideas/\xC3\xBC" "ber.md", 17, range) + "," + item("../ideas/", 19, range) +
-         more + "]";
+         item("../ideas/über.md", 17, range) + "," + item("../ideas/", 19, range) + more + "]";
 }
 
 TEST(Completion, Answers) {
@@ -60,7 +59,7 @@ TEST(Completion, Answers) {
        "[" + item("a", 18, Range(4, 6, 4, 6)) + "," + item("b", 18, Range(4, 6, 4, 6)) + "]"},
       {"from the root, percent-encoded as typed, after a character outside the BMP", 5, 13,
        "[" + item("/README.md", 17, fromRoot) + "," + item("/plans/q3.md", 17, fromRoot) + "," +
-           item("/ideas/\xC3\xBC" "ber.md", 17, fromRoot, "/ideas/%C3%BCber.md") + "," +
+           item("/ideas/über.md", 17, fromRoot, "/ideas/%C3%BCber.md") + "," +
            item("/ideas/", 19, fromRoot) + "," + item("/plans/", 19, fromRoot) + "]"},
       {"a blank ends a destination", 6, 7, "null"},
       {"text", 2, 2, "null"},

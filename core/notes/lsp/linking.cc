@@ -53,8 +53,7 @@ std::vector<headingSpot> Headings(const document& d, const noteindex::note& n) {
     size_t last = first < line ? line - 1 : line;
     spot.lines = {lines.LineStart(first), lines.LineEnd(text, line)};
     if (spot.text.data() && inside(*tree.text, spot.text.data())) {
-      spot.textAt = {d.FromTree(spot.text.data()),
-                     d.FromTree(spot.text.data() + spot.text.size())};
+      spot.textAt = {d.FromTree(spot.text.data()), d.FromTree(spot.text.data() + spot.text.size())};
     } else if (spot.text.empty()) {
       spot.textAt = {at, at};
     } else {
@@ -150,7 +149,8 @@ bool HasEscapes(std::string_view typed) {
 
 std::string RelativePath(std::string_view from, std::string_view target) {
   size_t slash = from.rfind('/');
-  std::vector<std::string_view> dir = parts(from.substr(0, slash == std::string_view::npos ? 0 : slash));
+  std::vector<std::string_view> dir =
+      parts(from.substr(0, slash == std::string_view::npos ? 0 : slash));
   std::vector<std::string_view> to = parts(target);
   size_t same = 0;
   while (same < dir.size() && same < to.size() && dir[same] == to[same]) same++;
@@ -163,8 +163,7 @@ std::string RelativePath(std::string_view from, std::string_view target) {
   return out.empty() ? "./" : out;
 }
 
-void workspaceEdit::Add(const folder& f, const std::string& path, byteRange at,
-                        std::string text) {
+void workspaceEdit::Add(const folder& f, const std::string& path, byteRange at, std::string text) {
   edits_[{&f, path}].push_back({at, std::move(text)});
 }
 

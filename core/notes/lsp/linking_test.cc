@@ -29,8 +29,8 @@ TEST(Linking, Typed) {
     std::string want;
   } table[] = {
       {"a b.md", false, "a%20b.md"},
-      {"\xC3\xBC" "ber", false, "\xC3\xBC" "ber"},
-      {"\xC3\xBC" "ber", true, "%C3%BCber"},
+      {"über", false, "über"},
+      {"über", true, "%C3%BCber"},
       {"a(1)#?%<\\>.md", false, "a%281%29%23%3F%25%3C%5C%3E.md"},
       {"x/y-z_~.md", true, "x/y-z_~.md"},
       {"a\tb", true, "a%09b"},

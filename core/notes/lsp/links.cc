@@ -21,9 +21,11 @@ struct subject {
 };
 
 // The place of an anchor of a note: a heading's text, or the value of a
-// raw HTML attribute that declares it.
+// raw HTML attribute that declares it. "" is no anchor's name: an empty
+// heading has it, and "#" leads to the top of the note.
 std::optional<byteRange> anchorPlace(const document& d, const ix::note& n,
                                      std::string_view anchor) {
+  if (anchor.empty()) return std::nullopt;
   for (size_t i = 0; i < n.anchors.size(); i++) {
     const ix::anchor& a = n.anchors[i];
     if (a.name != anchor) continue;
@@ -37,7 +39,7 @@ std::optional<byteRange> anchorPlace(const document& d, const ix::note& n,
 
 bool hasAnchor(const ix::note& n, std::string_view anchor) {
   for (const ix::anchor& a : n.anchors)
-    if (a.name == anchor) return true;
+    if (a.name == anchor && !anchor.empty()) return true;
   return false;
 }
 
@@ -176,8 +178,8 @@ reply DocumentLink(session& s, const json::Value& params) {
     if (l.target == ix::targetKind::external) {
       target = l.dest;
     } else {
-      // A link to nothing gets no target: the editor would offer to open
-      // what is not there.
+      // A link to nothing is left out: an editor would offer to open what
+      // is not there.
       if (!f.index.Find(l.path) && disk(l.path) == ix::entry::none) continue;
       target = f.URI(l.path);
       if (l.hasFragment) target += "#" + Typed(l.fragment, true);

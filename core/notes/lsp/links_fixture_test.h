@@ -23,30 +23,30 @@ namespace quill::lsp::testing {
 inline const std::vector<noteindex::noteText>& FixtureNotes() {
   static const std::vector<noteindex::noteText> notes = {
       {"README.md",
-       "# Notes \xF0\x9F\x99\x82\n"                                                   // 0
-       "\n"                                                                           // 1
-       "See [the plan](plans/q3.md#budget) and [again](plans/q3.md#budget-1).\n"      // 2
-       "\xF0\x9F\x99\x82 [top](plans/q3.md) and [ideas](ideas/%C3%BCber.md#stra%C3%9Fe).\n"  // 3
-       "![logo](img/logo.png) [self](#notes-) [gone](gone.md)\n"                      // 4
-       "\n"                                                                           // 5
-       "Told here[^1] and there[^1] and[^long].\n"                                    // 6
-       "\n"                                                                           // 7
-       "[^1]: The first.\n"                                                           // 8
-       "[^long]: The second.\n"},                                                     // 9
+       "# Notes 🙂\n"                                                           // 0
+       "\n"                                                                       // 1
+       "See [the plan](plans/q3.md#budget) and [again](plans/q3.md#budget-1).\n"  // 2
+       "🙂 [top](plans/q3.md) and [ideas](ideas/%C3%BCber.md#stra%C3%9Fe).\n"   // 3
+       "![logo](img/logo.png) [self](#notes-) [gone](gone.md)\n"                  // 4
+       "\n"                                                                       // 5
+       "Told here[^1] and there[^1] and[^long].\n"                                // 6
+       "\n"                                                                       // 7
+       "[^1]: The first.\n"                                                       // 8
+       "[^long]: The second.\n"},                                                 // 9
       {"plans/q3.md",
-       "# Q3\n"                                          // 0
-       "\n"                                              // 1
-       "## Budget\n"                                     // 2
-       "\n"                                              // 3
-       "Back to [readme](../README.md#notes-).\n"        // 4
-       "\n"                                              // 5
-       "## Budget\n"                                     // 6
-       "\n"                                              // 7
-       "See [the first](#budget) and [idea](/ideas/%C3%BCber.md).\n"   // 8
-       "\n"                                                              // 9
-       "<https://example.org/a>\n"},                                    // 10
-      {"ideas/\xC3\xBC" "ber.md",
-       "# Stra\xC3\x9F" "e\n"                                        // 0
+       "# Q3\n"                                                       // 0
+       "\n"                                                           // 1
+       "## Budget\n"                                                  // 2
+       "\n"                                                           // 3
+       "Back to [readme](../README.md#notes-).\n"                     // 4
+       "\n"                                                           // 5
+       "## Budget\n"                                                  // 6
+       "\n"                                                           // 7
+       "See [the first](#budget) and [idea](/ideas/%C3%BCber.md).\n"  // 8
+       "\n"                                                           // 9
+       "<https://example.org/a>\n"},                                  // 10
+      {"ideas/über.md",
+       "# Straße\n"                                                  // 0
        "\n"                                                          // 1
        "[plan](../plans/q3.md#budget) and [root](/plans/q3.md)\n"},  // 2
   };
@@ -143,8 +143,7 @@ inline std::vector<std::string> Broken(const std::map<std::string, std::string>&
   for (const auto& [path, text] : notes) list.push_back({path, text});
   noteindex::Index index(std::move(list));
   std::vector<std::string> out;
-  for (const noteindex::finding& f :
-       noteindex::Check(index, [&](const std::string& p) {
+  for (const noteindex::finding& f : noteindex::Check(index, [&](const std::string& p) {
          return p == image ? noteindex::entry::file : noteindex::entry::none;
        }))
     out.push_back(f.path + ": " + f.message);

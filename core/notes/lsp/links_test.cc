@@ -40,12 +40,14 @@ TEST(Definition, Answers) {
       {"a link to a heading of another note", u16, "README.md", 2, 5, q3budget},
       {"the second heading of the name", u16, "README.md", 2, 50,
        loc("plans/q3.md", Range(6, 3, 6, 9))},
-      {"a link to a note: its start", u16, "README.md", 3, 4, loc("plans/q3.md", Range(0, 0, 0, 0))},
+      {"a link to a note: its start", u16, "README.md", 3, 4,
+       loc("plans/q3.md", Range(0, 0, 0, 0))},
       {"after a character outside the BMP, in UTF-16", u16, "README.md", 3, 3,
        loc("plans/q3.md", Range(0, 0, 0, 0))},
       {"the blank before the link, in UTF-16", u16, "README.md", 3, 2, "null"},
       {"the same column in UTF-8 is in the emoji", u8, "README.md", 3, 3, "null"},
-      {"the link's first byte in UTF-8", u8, "README.md", 3, 5, loc("plans/q3.md", Range(0, 0, 0, 0))},
+      {"the link's first byte in UTF-8", u8, "README.md", 3, 5,
+       loc("plans/q3.md", Range(0, 0, 0, 0))},
       {"a percent-encoded path and fragment outside ASCII", u16, "README.md", 3, 40,
        loc("ideas/%C3%BCber.md", Range(0, 2, 0, 8))},
       {"the same heading's range in UTF-8", u8, "README.md", 3, 42,
@@ -62,7 +64,7 @@ TEST(Definition, Answers) {
       {"a path from the root", u16, "plans/q3.md", 8, 40,
        loc("ideas/%C3%BCber.md", Range(0, 0, 0, 0))},
       {"an external link", u16, "plans/q3.md", 10, 3, "null"},
-      {"up a folder", u16, "ideas/\xC3\xBC" "ber.md", 2, 10, q3budget},
+      {"up a folder", u16, "ideas/über.md", 2, 10, q3budget},
   };
   expectAnswers(Definition, table);
 }

@@ -26,16 +26,14 @@ struct renamable {
   std::vector<headingSpot> headings;
 };
 
-std::expected<renamable, rpcError> renamableAt(const folder& f, const document& d,
-                                                size_t offset) {
+std::expected<renamable, rpcError> renamableAt(const folder& f, const document& d, size_t offset) {
   renamable r;
   const ix::note* n = f.index.Find(d.Path());
   if (!n) return std::unexpected(nothingToRename());
   if ((r.footnote = FootnoteAt(*n, offset))) return r;
   r.headings = Headings(d, *n);
   r.heading = HeadingAt(r.headings, offset);
-  if (!r.heading || r.headings[*r.heading].text.empty())
-    return std::unexpected(nothingToRename());
+  if (!r.heading || r.headings[*r.heading].text.empty()) return std::unexpected(nothingToRename());
   return r;
 }
 
@@ -56,10 +54,10 @@ void retarget(workspaceEdit& out, const folder& f, const std::string& path, cons
 }
 
 std::expected<workspaceEdit, rpcError> renameHeading(const folder& f, const document& d,
-                                                     const renamable& r,
-                                                     std::string_view newName) {
+                                                     const renamable& r, std::string_view newName) {
   if (newName.find_first_of("\r\n") != std::string_view::npos || newName.empty())
-    return std::unexpected(rpcError{errInvalidParams, "a heading's text is one line"});
+    return std::unexpected(
+        rpcError{errInvalidParams, "a heading's new text is one line, not empty"});
   const headingSpot& h = r.headings[*r.heading];
   std::string renamed = d.Text();
   renamed.replace(h.textAt.from, h.textAt.to - h.textAt.from, newName);

@@ -9,7 +9,7 @@ using testing::AtIn;
 using testing::Fixture;
 using testing::Range;
 
-const std::string uber = "ideas/\xC3\xBC" "ber.md";
+const std::string uber = "ideas/über.md";
 
 std::string edit(const std::string& range, const std::string& text) {
   return "{\"newText\":\"" + text + "\",\"range\":" + range + "}";
@@ -25,20 +25,32 @@ TEST(PrepareRename, Answers) {
       {testing::FixtureNotes(), "plans/q3.md", 2, 5,
        "{\"placeholder\":\"Budget\",\"range\":" + Range(2, 3, 2, 9) + "}"},
       {testing::FixtureNotes(), "README.md", 0, 0,
-       "{\"placeholder\":\"Notes \xF0\x9F\x99\x82\",\"range\":" + Range(0, 2, 0, 10) + "}"},
+       "{\"placeholder\":\"Notes 🙂\",\"range\":" + Range(0, 2, 0, 10) + "}"},
       {testing::FixtureNotes(), "README.md", 6, 10,
        "{\"placeholder\":\"1\",\"range\":" + Range(6, 11, 6, 12) + "}"},
       {testing::FixtureNotes(), "README.md", 9, 3,
        "{\"placeholder\":\"long\",\"range\":" + Range(9, 2, 9, 6) + "}"},
       {testing::FixtureNotes(), "README.md", 2, 1,
        "error -32803: only a heading's text or a footnote label can be renamed"},
-      {{{"n.md", "Two\nlines\n===\n"}}, "n.md", 2, 1,
+      {{{"n.md", "Two\nlines\n===\n"}},
+       "n.md",
+       2,
+       1,
        "{\"placeholder\":\"Two lines\",\"range\":" + Range(0, 0, 1, 5) + "}"},
-      {{{"n.md", "> Title  \n> ---\n"}}, "n.md", 0, 4,
+      {{{"n.md", "> Title  \n> ---\n"}},
+       "n.md",
+       0,
+       4,
        "{\"placeholder\":\"Title\",\"range\":" + Range(0, 2, 0, 7) + "}"},
-      {{{"n.md", "## A *b* ##\n"}}, "n.md", 0, 0,
+      {{{"n.md", "## A *b* ##\n"}},
+       "n.md",
+       0,
+       0,
        "{\"placeholder\":\"A *b*\",\"range\":" + Range(0, 3, 0, 8) + "}"},
-      {{{"n.md", "#\n"}}, "n.md", 0, 0,
+      {{{"n.md", "#\n"}},
+       "n.md",
+       0,
+       0,
        "error -32803: only a heading's text or a footnote label can be renamed"},
   };
   for (const auto& t : table) {
@@ -62,16 +74,15 @@ TEST(Rename, AcrossNotes) {
     int64_t line, character;
     std::string to, want;
   } table[] = {
-      {"a heading: the links to it, and to the one its old name numbered after it",
-       "plans/q3.md", 2, 5, "Money",
+      {"a heading: the links to it, and to the one its old name numbered after it", "plans/q3.md",
+       2, 5, "Money",
        "{\"changes\":{\"ROOT/README.md\":[" + edit(Range(2, 27, 2, 33), "money") + "," +
            edit(Range(2, 59, 2, 67), "budget") + "],\"ROOT/ideas/%C3%BCber.md\":[" +
            edit(Range(2, 22, 2, 28), "money") + "],\"ROOT/plans/q3.md\":[" +
            edit(Range(2, 3, 2, 9), "Money") + "," + edit(Range(8, 17, 8, 23), "money") + "]}}"},
-      {"a fragment typed with escapes keeps them", uber, 0, 3, "Gr\xC3\xB6\xC3\x9F" "e",
+      {"a fragment typed with escapes keeps them", uber, 0, 3, "Größe",
        "{\"changes\":{\"ROOT/README.md\":[" + edit(Range(3, 53, 3, 64), "gr%C3%B6%C3%9Fe") +
-           "],\"ROOT/ideas/%C3%BCber.md\":[" +
-           edit(Range(0, 2, 0, 8), "Gr\xC3\xB6\xC3\x9F" "e") + "]}}"},
+           "],\"ROOT/ideas/%C3%BCber.md\":[" + edit(Range(0, 2, 0, 8), "Größe") + "]}}"},
       {"a footnote label, its references and definition", "README.md", 6, 25, "first",
        "{\"changes\":{\"ROOT/README.md\":[" + edit(Range(6, 11, 6, 12), "first") + "," +
            edit(Range(6, 25, 6, 26), "first") + "," + edit(Range(8, 2, 8, 3), "first") + "]}}"},
@@ -92,11 +103,11 @@ TEST(Rename, DocumentChangesWithVersions) {
   document* readme = s.folders[0]->Find("README.md");
   readme->open = true;
   readme->version = 7;
-  EXPECT_EQ(testing::Answer(s, Rename(s, renameAt(s, "README.md", 0, 4, "\xC3\x9C" "ber uns"))),
-            "{\"documentChanges\":[{\"edits\":[" + edit(Range(0, 2, 0, 10), "\xC3\x9C" "ber uns") +
-                "," + edit(Range(4, 30, 4, 36), "\xC3\xBC" "ber-uns") +
+  EXPECT_EQ(testing::Answer(s, Rename(s, renameAt(s, "README.md", 0, 4, "Über uns"))),
+            "{\"documentChanges\":[{\"edits\":[" + edit(Range(0, 2, 0, 10), "Über uns") + "," +
+                edit(Range(4, 30, 4, 36), "über-uns") +
                 "],\"textDocument\":{\"uri\":\"ROOT/README.md\",\"version\":7}},{\"edits\":[" +
-                edit(Range(4, 30, 4, 36), "\xC3\xBC" "ber-uns") +
+                edit(Range(4, 30, 4, 36), "über-uns") +
                 "],\"textDocument\":{\"uri\":\"ROOT/plans/q3.md\",\"version\":null}}]}");
 }
 
@@ -109,8 +120,8 @@ TEST(Rename, Refused) {
   } table[] = {
       {"README.md", 6, 10, "a b", "error -32602: a footnote label holds no blanks or brackets"},
       {"README.md", 6, 10, "", "error -32602: a footnote label holds no blanks or brackets"},
-      {"plans/q3.md", 2, 5, "", "error -32602: a heading's text is one line"},
-      {"plans/q3.md", 2, 5, "a\nb", "error -32602: a heading's text is one line"},
+      {"plans/q3.md", 2, 5, "", "error -32602: a heading's new text is one line, not empty"},
+      {"plans/q3.md", 2, 5, "a\nb", "error -32602: a heading's new text is one line, not empty"},
       {"plans/q3.md", 2, 5, "#", "error -32803: the new text would leave the heading no anchor"},
       {"README.md", 2, 1, "x",
        "error -32803: only a heading's text or a footnote label can be renamed"},
@@ -179,8 +190,8 @@ TEST(WillRenameFiles, KeepsLinksWorking) {
 TEST(WillRenameFiles, AnImage) {
   session s = Fixture();
   reply r = WillRenameFiles(s, renames(s, {{"img/logo.png", "img/brand.png"}}));
-  EXPECT_EQ(testing::Answer(s, r),
-            "{\"changes\":{\"ROOT/README.md\":[" + edit(Range(4, 8, 4, 20), "img/brand.png") + "]}}");
+  EXPECT_EQ(testing::Answer(s, r), "{\"changes\":{\"ROOT/README.md\":[" +
+                                       edit(Range(4, 8, 4, 20), "img/brand.png") + "]}}");
   ASSERT_TRUE(r);
   EXPECT_EQ(testing::Broken(testing::Applied(s, *r), "img/brand.png"),
             std::vector<std::string>{"README.md: no such file or folder: gone.md"});
@@ -189,8 +200,9 @@ TEST(WillRenameFiles, AnImage) {
 TEST(WillRenameFiles, NothingToKeep) {
   session s = Fixture();
   // Out of the workspace, and a note no link reaches.
-  EXPECT_EQ(testing::Answer(s, WillRenameFiles(s, renames(s, {{"README.md", "file:///elsewhere/a.md"}}))),
-            "null");
+  EXPECT_EQ(
+      testing::Answer(s, WillRenameFiles(s, renames(s, {{"README.md", "file:///elsewhere/a.md"}}))),
+      "null");
   session t = Fixture(encoding::utf16, {{"a.md", "# A\n"}, {"b.md", "[a](a.md)\n"}});
   EXPECT_EQ(testing::Answer(t, WillRenameFiles(t, renames(t, {{"b.md", "c.md"}}))), "null");
   EXPECT_EQ(testing::Answer(t, WillRenameFiles(t, json::Object{})),
