@@ -110,17 +110,27 @@ std::vector<footnoteSpot> Footnotes(const noteindex::note& n, std::string_view l
   return out;
 }
 
+namespace {
+
+// What l's destination is typed as, and where: kept within the text.
+std::pair<size_t, std::string_view> typed(std::string_view text, const noteindex::link& l) {
+  size_t from = std::min(static_cast<size_t>(l.destFrom), text.size());
+  size_t to = std::clamp(static_cast<size_t>(l.destTo), from, text.size());
+  return {from, text.substr(from, to - from)};
+}
+
+}  // namespace
+
 byteRange TypedPath(std::string_view text, const noteindex::link& l) {
-  size_t from = static_cast<size_t>(l.destFrom), to = static_cast<size_t>(l.destTo);
-  std::string_view typed = text.substr(from, to - from);
-  return {from, from + std::min(typed.find_first_of("?#"), typed.size())};
+  auto [from, dest] = typed(text, l);
+  return {from, from + std::min(dest.find_first_of("?#"), dest.size())};
 }
 
 std::optional<byteRange> TypedFragment(std::string_view text, const noteindex::link& l) {
-  size_t from = static_cast<size_t>(l.destFrom), to = static_cast<size_t>(l.destTo);
-  size_t hash = text.substr(from, to - from).find('#');
+  auto [from, dest] = typed(text, l);
+  size_t hash = dest.find('#');
   if (hash == std::string_view::npos) return std::nullopt;
-  return byteRange{from + hash + 1, to};
+  return byteRange{from + hash + 1, from + dest.size()};
 }
 
 std::string Typed(std::string_view s, bool percent) {
