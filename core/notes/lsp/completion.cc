@@ -19,17 +19,13 @@ namespace ix = noteindex;
 constexpr int64_t kindFile = 17, kindReference = 18, kindFolder = 19;
 
 struct items {
-  const session& s;
-  const document& d;
-  byteRange replaced;  // what is typed so far
+  json::Value replaced;  // the range of what is typed so far
   json::Array out;
 
   void Add(const std::string& label, int64_t kind, const std::string& text) {
-    json::Object item{
-        {"label", label},
-        {"kind", kind},
-        {"textEdit",
-         json::Object{{"range", d.Range(replaced.from, replaced.to, s.enc)}, {"newText", text}}}};
+    json::Object item{{"label", label},
+                      {"kind", kind},
+                      {"textEdit", json::Object{{"range", replaced}, {"newText", text}}}};
     // The client filters on what the range holds, which is typed as text is.
     if (text != label) item["filterText"] = text;
     out.emplace_back() = std::move(item);
@@ -119,7 +115,7 @@ reply Completion(session& s, const json::Value& params) {
       line.find_first_of(" \t[]", label + 2) == std::string_view::npos) {
     const ix::note* n = f.index.Find(d.Path());
     if (!n) return nullptr;
-    return labels({s, d, {lineStart + label + 2, p->offset}, {}}, *n);
+    return labels({d.Range(lineStart + label + 2, p->offset, s.enc), {}}, *n);
   }
   if (dest == std::string_view::npos) return nullptr;
   std::string_view typed = line.substr(dest + 2);
@@ -132,9 +128,9 @@ reply Completion(session& s, const json::Value& params) {
   }
   if (typed.find_first_of("<>)") != std::string_view::npos) return nullptr;
   if (size_t hash = typed.find('#'); hash != std::string_view::npos)
-    return anchors({s, d, {start + hash + 1, p->offset}, {}}, f, d, typed.substr(0, hash),
+    return anchors({d.Range(start + hash + 1, p->offset, s.enc), {}}, f, d, typed.substr(0, hash),
                    typed.substr(hash + 1));
-  return paths({s, d, {start, p->offset}, {}}, f, d, typed);
+  return paths({d.Range(start, p->offset, s.enc), {}}, f, d, typed);
 }
 
 }  // namespace quill::lsp
