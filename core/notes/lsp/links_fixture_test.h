@@ -53,16 +53,23 @@ inline const std::vector<noteindex::noteText>& FixtureNotes() {
   return notes;
 }
 
-// A folder on disk holding the image the notes link to, made once.
+// A folder on disk holding the image the notes link to, made once and
+// removed when the test program ends.
 inline const std::filesystem::path& FixtureRoot() {
-  static const std::filesystem::path root = [] {
-    std::filesystem::path r =
+  struct folder {
+    std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("quill-lsp-links-" + std::to_string(getpid()));
-    std::filesystem::create_directories(r / "img");
-    std::ofstream(r / "img/logo.png") << "png";
-    return r;
-  }();
-  return root;
+    folder() {
+      std::filesystem::create_directories(path / "img");
+      std::ofstream(path / "img/logo.png") << "png";
+    }
+    ~folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const folder root;
+  return root.path;
 }
 
 // A session of the notes given (the fixture's by default), its folder at
