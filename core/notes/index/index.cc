@@ -349,15 +349,34 @@ class indexer {
             htmlAnchor(name, locate(ctx, src, name.data()));
           break;
         case md::inlAutolink: {
-          addLink(linkKind::autolink, locate(ctx, src, i.src().data()), std::string(i.destRaw()));
+          // An address's dest is "mailto:" and the address: what is typed
+          // is between the brackets.
+          std::string_view whole = i.src();
+          int64_t at = locate(ctx, src, whole.data());
+          int64_t size = static_cast<int64_t>(whole.size());
+          addLink(linkKind::autolink, at, {at + 1, at + size - 1, at + size},
+                  std::string(i.destRaw()));
           break;
         }
         case md::inlLink:
         case md::inlImage: {
           const char* start = startOf(i);
-          int64_t at = start ? locate(ctx, src, start) : locate(ctx, src, i.tailSrc().data());
-          addLink(i.kind == md::inlLink ? linkKind::link : linkKind::image, at,
-                  destination(i.destRaw()));
+          std::string_view tail = i.tailSrc();
+          int64_t open = locate(ctx, src, tail.data());
+          int64_t at = start ? locate(ctx, src, start) : open;
+          std::string_view raw = i.destRaw();
+          extent e;
+          e.end = locate(ctx, src, tail.data() + tail.size() - 1) + 1;
+          if (raw.data()) {
+            // A destination never spans lines: its bytes follow one another.
+            e.from = locate(ctx, src, raw.data());
+            e.to = e.from + static_cast<int64_t>(raw.size());
+            if (raw.size() >= 2 && raw.front() == '<' && raw.back() == '>') e.from++, e.to--;
+          } else {
+            e.from = e.to = open + 1;
+          }
+          addLink(i.kind == md::inlLink ? linkKind::link : linkKind::image, at, e,
+                  destination(raw));
           inlines(ctx, src, i.kids());
           break;
         }
@@ -401,10 +420,19 @@ class indexer {
     htmlAnchors_.push_back({std::string(name), pos(at), true});
   }
 
-  void addLink(linkKind kind, int64_t at, std::string dest) {
+  // Where a link's destination is typed, and the link's end, as offsets in
+  // the text parsed.
+  struct extent {
+    int64_t from = -1, to = -1, end = -1;
+  };
+
+  void addLink(linkKind kind, int64_t at, extent e, std::string dest) {
     link l;
     l.kind = kind;
     l.at = pos(at);
+    l.destFrom = pos(e.from).offset;
+    l.destTo = l.destFrom + (e.to - e.from);
+    l.end = pos(e.end).offset;
     l.dest = std::move(dest);
     out_.links.push_back(std::move(l));
   }
@@ -429,7 +457,13 @@ class indexer {
     } else {
       while (end < s.size() && !std::string_view(" \t\n").contains(s[end])) end++;
     }
-    addLink(linkKind::definition, ctx.offsetIn(def, open, ctx.lineStartOf(firstLineOf(b))),
+    int64_t fallback = ctx.lineStartOf(firstLineOf(b));
+    extent e;
+    e.from = ctx.offsetIn(def, d, fallback);
+    e.end = e.from + static_cast<int64_t>(end - d);
+    e.to = e.end;
+    if (end - d >= 2 && s[d] == '<' && s[end - 1] == '>') e.from++, e.to--;
+    addLink(linkKind::definition, ctx.offsetIn(def, open, fallback), e,
             destination(s.substr(d, end - d)));
   }
 
@@ -509,8 +543,9 @@ std::string percentDecoded(std::string_view s) {
   return out;
 }
 
-// Where a link of the note at notePath points.
-void resolve(link& l, std::string_view notePath) {
+}  // namespace
+
+void Resolve(link& l, std::string_view notePath) {
   std::string_view d = l.dest;
   if (hasScheme(d) || d.starts_with("//")) {
     l.target = targetKind::external;
@@ -556,6 +591,8 @@ void resolve(link& l, std::string_view notePath) {
   }
 }
 
+namespace {
+
 // "#" and "#top" lead to the top of any page, as browsers read fragments.
 bool topOfPage(std::string_view fragment) {
   return fragment.empty() || (fragment.size() == 3 && (fragment[0] | 0x20) == 't' &&
@@ -578,7 +615,7 @@ note IndexNote(std::string path, std::string text) {
         doc, [t](const char* p) { return static_cast<int64_t>(p - t->data()); }, 0);
     ix.finish();
   }
-  for (link& l : out.links) resolve(l, out.path);
+  for (link& l : out.links) Resolve(l, out.path);
   // Kept for long: without the room the lists grew into.
   out.anchors.shrink_to_fit();
   out.links.shrink_to_fit();

@@ -92,6 +92,14 @@ struct link {
   // folder. A link that is only "#x" (or "?q#x", or "") points at its own note.
   std::string path;
   std::string fragment;  // after "#", percent-decoded
+  // Where dest is typed, as byte offsets [destFrom, destTo) of the note's
+  // text, without the "<" ">" around it (empty where the link has none:
+  // "[a]()"), and the offset just past the link's last byte: its ")" or
+  // ">", a definition's destination. Edits of a destination (a renamed
+  // note or heading) replace that range.
+  int64_t destFrom = 0;
+  int64_t destTo = 0;
+  int64_t end = 0;
 };
 
 struct footnote {
@@ -115,6 +123,11 @@ struct noteText {
 
 // The entries of one note. Never fails: every byte sequence indexes.
 note IndexNote(std::string path, std::string text);
+
+// Where a link of the note at notePath points, read from its dest: sets
+// target, hasFragment, path and fragment of a link that has only its dest
+// yet, as IndexNote does (for a destination being typed, say).
+void Resolve(link& l, std::string_view notePath);
 
 // A link that points at a note (and maybe at one of its anchors).
 struct backlink {

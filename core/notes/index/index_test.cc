@@ -145,6 +145,25 @@ void expectPositions(const std::string& text, const ix::note& n) {
              : l.kind == ix::linkKind::autolink ? "<"
                                                 : "[",
              l.dest);
+  // The destination's range holds what dest was read from, and the link
+  // ends with its closing byte.
+  for (const ix::link& l : n.links) {
+    ASSERT_LE(l.at.offset, l.destFrom) << l.dest;
+    ASSERT_LE(l.destFrom, l.destTo) << l.dest;
+    ASSERT_LE(l.destTo, l.end) << l.dest;
+    ASSERT_LE(static_cast<size_t>(l.end), text.size()) << l.dest;
+    std::string typed = text.substr(static_cast<size_t>(l.destFrom),
+                                    static_cast<size_t>(l.destTo - l.destFrom));
+    if (l.kind == ix::linkKind::autolink)
+      EXPECT_TRUE(l.dest == typed || l.dest == "mailto:" + typed) << l.dest << " " << typed;
+    else
+      EXPECT_EQ(md::Unescaped(typed), l.dest) << n.path << ":" << l.at.line;
+    char last = text[static_cast<size_t>(l.end - 1)];
+    if (l.kind == ix::linkKind::definition)
+      EXPECT_TRUE(l.end == l.destTo || last == '>') << l.dest;
+    else
+      EXPECT_EQ(last, l.kind == ix::linkKind::autolink ? '>' : ')') << n.path << ":" << l.at.line;
+  }
   for (const ix::footnote& f : n.footnoteRefs) expectAt(f.at, "[^" + f.label + "]", f.label);
   for (const ix::footnote& f : n.footnoteDefs) expectAt(f.at, "[^" + f.label + "]:", f.label);
   for (const ix::anchor& a : n.anchors)
@@ -184,6 +203,29 @@ TEST(Index, PositionsInContainersAndCRLF) {
   ASSERT_EQ(setext.anchors.size(), 1u);
   EXPECT_EQ(setext.anchors[0].name, "a-one-b-two");
   EXPECT_EQ(setext.anchors[0].at, (ix::position{2, 1, 3}));
+}
+
+TEST(Index, DestinationRanges) {
+  struct {
+    std::string text;
+    int64_t destFrom, destTo, end;
+  } cases[] = {
+      {"[a](x.md)", 4, 8, 9},
+      {"[a]( <y z.md> \"t\" )", 6, 12, 19},
+      {"[a]()", 4, 4, 5},
+      {"![a](b.png)", 5, 10, 11},
+      {"<https://x.org>", 1, 14, 15},
+      {"[r]: <d.md>\n", 6, 10, 11},
+      {"[r]:\n  d.md 't'\n", 7, 11, 11},
+      {"> q\r\n> [a](x.md)\r\n", 11, 15, 16},
+  };
+  for (const auto& c : cases) {
+    ix::note n = ix::IndexNote("n.md", c.text);
+    ASSERT_EQ(n.links.size(), 1u) << c.text;
+    EXPECT_EQ(n.links[0].destFrom, c.destFrom) << c.text;
+    EXPECT_EQ(n.links[0].destTo, c.destTo) << c.text;
+    EXPECT_EQ(n.links[0].end, c.end) << c.text;
+  }
 }
 
 // The corpus, or "" where it is missing.
