@@ -1,0 +1,199 @@
+// Positions of a note's parts: headings from its parsed tree, with where
+// their texts start taken from the index, which has already worked that out
+// through container markers and joined setext lines; blocks by their lines;
+// inline nodes by the views they keep of their source.
+#include "core/notes/lsp/internal/tree.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace quill::lsp {
+
+namespace md = quill::markdown;
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The end of a line's text less trailing blanks, not before from.
+size_t trimmedEnd(const document& note, size_t line, size_t from) {
+  const std::string& t = note.Text();
+  size_t end = note.Lines().LineEnd(t, line);
+  while (end > from && blank(t[end - 1])) --end;
+  return std::max(end, from);
+}
+
+}  // namespace
+
+size_t HeadingTextEnd(const document& note, size_t from) {
+  const std::string& t = note.Text();
+  size_t end = trimmedEnd(note, note.Lines().LineOf(from), from);
+  size_t run = end;
+  while (run > from && t[run - 1] == '#') --run;
+  // A closing sequence stands after a blank, or is all the heading holds.
+  if (run < end && (run == from || blank(t[run - 1]))) {
+    end = run;
+    while (end > from && blank(t[end - 1])) --end;
+  }
+  return end;
+}
+
+size_t LastLine(const document& note) {
+  size_t lines = note.Lines().Lines();
+  return lines > 1 && note.Text().ends_with('\n') ? lines - 2 : lines - 1;
+}
+
+size_t FrontMatterLines(const document& note) {
+  size_t size = md::FrontMatter(note.Text()).size();
+  return size ? note.Lines().LineOf(size - 1) + 1 : 0;
+}
+
+std::vector<heading> Headings(const document& note, const noteindex::note* entry) {
+  std::vector<const md::node*> nodes;
+  struct {
+    std::vector<const md::node*>& out;
+    void operator()(const md::node& b) {
+      if (b.kind == md::kindHeading) out.push_back(&b);
+    }
+  } collect{nodes};
+  md::Walk(*note.Tree().root, collect);
+
+  std::vector<int64_t> starts;  // of the headings' texts, by the index
+  if (entry)
+    for (const noteindex::anchor& a : entry->anchors)
+      if (!a.html) starts.push_back(a.at.offset);
+  if (starts.size() != nodes.size()) starts.clear();
+
+  const lineMap& lines = note.Lines();
+  const size_t text = note.Text().size();
+  const size_t skip = FrontMatterLines(note);
+  std::vector<heading> out;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const md::node& b = *nodes[i];
+    heading h{&b, b.level, md::PlainText(b.inlines), FirstLine(note, b),
+              static_cast<size_t>(b.endLine - 1), 0, 0, 0};
+    if (!starts.empty()) {
+      h.textFrom = std::min(static_cast<size_t>(starts[i]), text);
+      h.line = std::min(lines.LineOf(h.textFrom), h.lastLine);
+    } else {
+      h.textFrom = lines.LineStart(h.line);
+    }
+    if (h.line < skip) continue;
+    // A setext heading's text ends on the line above its underline.
+    h.textTo = h.lastLine > h.line ? trimmedEnd(note, h.lastLine - 1, h.textFrom)
+                                   : HeadingTextEnd(note, h.textFrom);
+    out.push_back(std::move(h));
+  }
+
+  // Each section ends where the next heading of its level or higher starts;
+  // the headings still open at the note's end run to it.
+  std::vector<size_t> open;
+  const size_t last = LastLine(note);
+  for (size_t i = 0; i < out.size(); ++i) {
+    while (!open.empty() && out[open.back()].level >= out[i].level) {
+      out[open.back()].sectionLastLine = out[i].line - 1;
+      open.pop_back();
+    }
+    open.push_back(i);
+  }
+  for (size_t i : open) out[i].sectionLastLine = std::max(last, out[i].lastLine);
+  return out;
+}
+
+namespace {
+
+// A line's text without the blanks and quote markers of its containers.
+std::string_view content(const document& note, size_t line) {
+  const std::string& t = note.Text();
+  size_t from = note.Lines().LineStart(line), to = note.Lines().LineEnd(t, line);
+  while (from < to && (blank(t[from]) || t[from] == '>')) ++from;
+  while (to > from && blank(t[to - 1])) --to;
+  return std::string_view(t).substr(from, to - from);
+}
+
+}  // namespace
+
+size_t FirstLine(const document& note, const md::node& b) {
+  size_t start = b.startLine > 0 ? static_cast<size_t>(b.startLine - 1) : 0;
+  if (b.kind == md::kindTable) return start > 0 ? start - 1 : 0;
+  if (b.kind != md::kindHeading || start == 0) return start;
+  std::string_view underline = content(note, start);
+  if (underline.empty() || underline.find_first_not_of(underline[0] == '=' ? "=" : "-") !=
+                               std::string_view::npos ||
+      (underline[0] != '=' && underline[0] != '-'))
+    return start;
+  // A setext heading's text is the paragraph above its underline: the lines
+  // that hold something, back to the block before it or its container's
+  // first line.
+  int64_t floor = -1;
+  if (const md::node* parent = b.parent) {
+    if (parent->kind != md::kindDocument) floor = static_cast<int64_t>(FirstLine(note, *parent)) - 1;
+    for (const md::node* k : parent->kids) {
+      if (k == &b) break;
+      if (k->endLine > 0) floor = k->endLine - 1;
+    }
+  }
+  size_t first = start - 1;
+  while (static_cast<int64_t>(first) - 1 > floor && !content(note, first - 1).empty()) --first;
+  return first;
+}
+
+std::vector<const md::node*> BlocksAt(const document& note, size_t line) {
+  std::vector<const md::node*> out;
+  const int64_t at = static_cast<int64_t>(line) + 1;
+  for (const md::node* b = note.Tree().root; b;) {
+    const md::node* next = nullptr;
+    for (const md::node* k : b->kids)
+      if (k->startLine >= 1 && FirstLine(note, *k) <= line && at <= k->endLine) {
+        next = k;
+        break;
+      }
+    if (next) out.push_back(next);
+    b = next;
+  }
+  return out;
+}
+
+std::optional<std::string_view> InlineSource(const md::inl& i) {
+  switch (i.kind) {
+    case md::inlHardBreak:
+    case md::inlSoftBreak:
+      return std::nullopt;
+    case md::inlEmph:
+    case md::inlStrong:
+    case md::inlStrike:
+    case md::inlLink:
+    case md::inlImage: {
+      const char* from = nullptr;
+      const char* to = nullptr;
+      for (const md::inl* k : i.kids())
+        if (std::optional<std::string_view> v = InlineSource(*k)) {
+          if (!from) from = v->data();
+          to = v->data() + v->size();
+        }
+      if (i.kind == md::inlLink || i.kind == md::inlImage) {
+        std::string_view tail = i.tailSrc();
+        if (!tail.data()) return std::nullopt;
+        // "[]" with nothing inside: the brackets stand just before the tail.
+        if (!from) from = tail.data() - 1;
+        from -= i.kind == md::inlLink ? 1 : 2;
+        to = tail.data() + tail.size();
+      } else {
+        if (!from) return std::nullopt;
+        from -= i.n;
+        to += i.n;
+      }
+      return std::string_view(from, static_cast<size_t>(to - from));
+    }
+    default:
+      return i.src();
+  }
+}
+
+bool InTree(const document& note, std::string_view v) {
+  const std::string& t = *note.Tree().text;
+  std::less_equal<const char*> le;
+  return v.data() && le(t.data(), v.data()) && le(v.data() + v.size(), t.data() + t.size());
+}
+
+}  // namespace quill::lsp
