@@ -134,6 +134,19 @@ std::optional<int64_t> fuzzyScore(const std::u32string& query, const std::u32str
   return *std::max_element(prev.begin(), prev.end());
 }
 
+// Whether an ASCII query can match an ASCII name at all, without folding
+// the name: most names of a large workspace fail this. Other names, whose
+// lower-casing may give ASCII ("K", the Kelvin sign, gives "k"), go to the
+// full match.
+bool mayMatch(std::string_view query, std::string_view name) {
+  size_t q = 0;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    if (q < query.size() && (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == query[q]) ++q;
+  }
+  return q == query.size();
+}
+
 struct candidate {
   int64_t score;
   size_t length;  // of the name, in bytes
@@ -147,6 +160,9 @@ struct candidate {
 reply WorkspaceSymbol(session& s, const json::Value& params) {
   std::optional<std::string_view> q = String(Member(params, "query"));
   std::u32string query = folded(q.value_or(""));
+  std::string ascii;  // the query, when it is ASCII
+  for (char32_t c : query) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '\0');
+  if (ascii.find('\0') != std::string::npos) ascii.clear();
   // The headings come from the index, so a query reads no note but for the
   // position of each heading it answers with.
   std::vector<candidate> found;
@@ -157,7 +173,11 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
       size_t frontMatter = md::FrontMatter(note->Text()).size();
       for (const noteindex::anchor& a : entry.anchors) {
         if (a.html || static_cast<size_t>(a.at.offset) < frontMatter) continue;
-        std::optional<int64_t> score = fuzzyScore(query, folded(a.title));
+        std::optional<int64_t> score = 0;
+        if (!query.empty()) {
+          if (!ascii.empty() && !mayMatch(ascii, a.title)) continue;
+          score = fuzzyScore(query, folded(a.title));
+        }
         if (score) found.push_back({*score, a.title.size(), f.get(), note, &a});
       }
     }

@@ -128,10 +128,9 @@ size_t FirstLine(const document& note, const md::node& b) {
   int64_t floor = -1;
   if (const md::node* parent = b.parent) {
     if (parent->kind != md::kindDocument) floor = static_cast<int64_t>(FirstLine(note, *parent)) - 1;
-    for (const md::node* k : parent->kids) {
-      if (k == &b) break;
-      if (k->endLine > 0) floor = k->endLine - 1;
-    }
+    auto after = std::partition_point(parent->kids.begin(), parent->kids.end(),
+                                      [&](const md::node* k) { return k->endLine < b.startLine; });
+    if (after != parent->kids.begin()) floor = std::max(floor, (*(after - 1))->endLine - 1);
   }
   size_t first = start - 1;
   while (static_cast<int64_t>(first) - 1 > floor && !content(note, first - 1).empty()) --first;
@@ -142,12 +141,11 @@ std::vector<const md::node*> BlocksAt(const document& note, size_t line) {
   std::vector<const md::node*> out;
   const int64_t at = static_cast<int64_t>(line) + 1;
   for (const md::node* b = note.Tree().root; b;) {
-    const md::node* next = nullptr;
-    for (const md::node* k : b->kids)
-      if (k->startLine >= 1 && FirstLine(note, *k) <= line && at <= k->endLine) {
-        next = k;
-        break;
-      }
+    // The first child that ends at the line or after it, if it has begun.
+    auto k = std::partition_point(b->kids.begin(), b->kids.end(),
+                                  [&](const md::node* k) { return k->endLine < at; });
+    const md::node* next =
+        k != b->kids.end() && (*k)->startLine >= 1 && FirstLine(note, **k) <= line ? *k : nullptr;
     if (next) out.push_back(next);
     b = next;
   }
