@@ -219,7 +219,8 @@ struct numberedLines {
   std::vector<std::array<uint32_t, 2>> counts;
 };
 
-numberedLines numberLines(std::span<const std::string_view> a, std::span<const std::string_view> b) {
+numberedLines numberLines(std::span<const std::string_view> a,
+                          std::span<const std::string_view> b) {
   // Open addressing on one array: a note of a million distinct lines
   // should not cost a million allocations.
   numberedLines out;

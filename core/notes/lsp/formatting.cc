@@ -93,8 +93,9 @@ reply RangeFormatting(session& s, const json::Value& params) {
   for (const text::lineChange& c : f.changes) {
     // A change touches the lines when it replaces one of them, or inserts
     // among them or right after the last.
-    bool touches = c.a0 < c.a1 ? c.a0 <= static_cast<ptrdiff_t>(hi) && c.a1 > static_cast<ptrdiff_t>(lo)
-                               : c.a0 >= static_cast<ptrdiff_t>(lo) && c.a0 <= static_cast<ptrdiff_t>(hi) + 1;
+    bool touches =
+        c.a0 < c.a1 ? c.a0 <= static_cast<ptrdiff_t>(hi) && c.a1 > static_cast<ptrdiff_t>(lo)
+                    : c.a0 >= static_cast<ptrdiff_t>(lo) && c.a0 <= static_cast<ptrdiff_t>(hi) + 1;
     if (touches) out.push_back(textEdit(note, f, c, s.enc));
   }
   return out;

@@ -55,13 +55,19 @@ TEST(Formatting, MinimalEdits) {
   } rows[] = {
       {"canonical", "# A\n\n- b\n", {}},
       {"empty", "", {}},
-      {"one line among many", "# A\n\ntext\n\n* item\n\nmore\n",
+      {"one line among many",
+       "# A\n\ntext\n\n* item\n\nmore\n",
        {edit(range(4, 0, 5, 0), "- item\n")}},
-      {"two places", "A\n===\n\ntext\n\n* item\n",
+      {"two places",
+       "A\n===\n\ntext\n\n* item\n",
        {edit(range(0, 0, 2, 0), "# A\n"), edit(range(5, 0, 6, 0), "- item\n")}},
       {"CR LF kept", "# A\r\n\r\n* b\r\n", {edit(range(2, 0, 3, 0), "- b\r\n")}},
-      {"no final line feed, UTF-16", "* \xf0\x9d\x84\x9e", {edit(range(0, 0, 0, 4), "- \xf0\x9d\x84\x9e\n")}},
-      {"no final line feed, UTF-8", "* \xf0\x9d\x84\x9e", {edit(range(0, 0, 0, 6), "- \xf0\x9d\x84\x9e\n")},
+      {"no final line feed, UTF-16",
+       "* \xf0\x9d\x84\x9e",
+       {edit(range(0, 0, 0, 4), "- \xf0\x9d\x84\x9e\n")}},
+      {"no final line feed, UTF-8",
+       "* \xf0\x9d\x84\x9e",
+       {edit(range(0, 0, 0, 6), "- \xf0\x9d\x84\x9e\n")},
        encoding::utf8},
       {"blank lines removed", "# A\n\n\n\ntext\n", {edit(range(2, 0, 4, 0), "")}},
   };
@@ -77,13 +83,13 @@ TEST(Formatting, MinimalEdits) {
 
 TEST(RangeFormatting, WidenedToTheBlocksItTouches) {
   const std::string note =
-      "* a\n"       // 0
-      "* b\n"       // 1
-      "\n"          // 2
-      "Title\n"     // 3
-      "=====\n"     // 4
-      "\n"          // 5
-      "* c\n";      // 6
+      "* a\n"    // 0
+      "* b\n"    // 1
+      "\n"       // 2
+      "Title\n"  // 3
+      "=====\n"  // 4
+      "\n"       // 5
+      "* c\n";   // 6
   session s = Workspace({{"n.md", note}});
   struct row {
     std::string name;
@@ -91,8 +97,7 @@ TEST(RangeFormatting, WidenedToTheBlocksItTouches) {
     json::Array want;
   } rows[] = {
       // A range inside the first item's line widens to the whole list.
-      {"first list", rangeParams(0, 1, 0, 2),
-       {edit(range(0, 0, 2, 0), "- a\n- b\n")}},
+      {"first list", rangeParams(0, 1, 0, 2), {edit(range(0, 0, 2, 0), "- a\n- b\n")}},
       // The setext heading's underline alone still formats the heading.
       {"underline", rangeParams(4, 0, 4, 3), {edit(range(3, 0, 5, 0), "# Title\n")}},
       // A range that ends at a line's start does not take that line.
@@ -136,9 +141,10 @@ TEST(Formatting, EditsMakeFormatsTextOnGeneratedNotes) {
       reply part = RangeFormatting(s, rangeParams(from, 0, to, 0));
       ASSERT_TRUE(part);
       for (const json::Value& e : std::get<json::Array>(part->v))
-        EXPECT_NE(std::find_if(edits.begin(), edits.end(),
-                               [&](const json::Value& w) { return json::write(w) == json::write(e); }),
-                  edits.end())
+        EXPECT_NE(
+            std::find_if(edits.begin(), edits.end(),
+                         [&](const json::Value& w) { return json::write(w) == json::write(e); }),
+            edits.end())
             << json::write(e);
     }
   }

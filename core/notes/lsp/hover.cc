@@ -60,15 +60,22 @@ struct linkAt {
 
 linkAt findLink(const document& note, const noteindex::note& entry, size_t offset) {
   std::vector<const md::node*> blocks = BlocksAt(note, note.Lines().LineOf(offset));
-  if (blocks.empty() || blocks.back()->inlines.empty()) return {};
+  if (blocks.empty()) return {};
   const md::node& b = *blocks.back();
-  std::vector<size_t> lengths;  // of the block's links, images and autolinks, in order
-  md::Walk(b.inlines, [&](const md::inl& i) {
-    if (i.kind != md::inlLink && i.kind != md::inlImage && i.kind != md::inlAutolink) return;
-    std::optional<std::string_view> src = InlineSource(i);
-    lengths.push_back(src ? src->size() : 0);
-  });
-  const size_t blockFrom = note.Lines().LineStart(b.startLine - 1);
+  // The lengths of the block's links, images and autolinks, in order (a
+  // table's row by row).
+  struct {
+    std::vector<size_t> lengths;
+    void operator()(const md::node&) {}
+    void operator()(const md::inl& i) {
+      if (i.kind != md::inlLink && i.kind != md::inlImage && i.kind != md::inlAutolink) return;
+      std::optional<std::string_view> src = InlineSource(i);
+      lengths.push_back(src ? src->size() : 0);
+    }
+  } links;
+  md::Walk(b, links);
+  const std::vector<size_t>& lengths = links.lengths;
+  const size_t blockFrom = note.Lines().LineStart(FirstLine(note, b));
   const size_t blockTo = note.Lines().LineEnd(note.Text(), b.endLine - 1);
   linkAt best;
   size_t k = 0;

@@ -41,17 +41,19 @@ TEST(Hover, PreviewsWhatLinksLeadTo) {
   session s = Workspace({
       {"a.md",
        "See [the plan](plans/q3.md#budget), [\xf0\x9d\x84\x9e](plans/q3.md) and[^1].\n"  // 0
-       "\n"                                                                            // 1
-       "> quoted [next](plans/q3.md#next)\n"                                           // 2
-       "> and [again](plans/q3.md) [gone](gone.md) [web](https://x.org)\n"             // 3
-       "\n"                                                                            // 4
-       "[^1]: The *note*.\n"                                                           // 5
-       "    more\n"},                                                                  // 6
+       "\n"                                                                              // 1
+       "> quoted [next](plans/q3.md#next)\n"                                             // 2
+       "> and [again](plans/q3.md) [gone](gone.md) [web](https://x.org)\n"               // 3
+       "\n"                                                                              // 4
+       "[^1]: The *note*.\n"                                                             // 5
+       "    more\n"                                                                      // 6
+       "\n"                                                                              // 7
+       "| [a](gone.md) | [b](plans/q3.md#detail) |\n"                                    // 8
+       "| - | - |\n"},                                                                   // 9
       {"plans/q3.md", q3},
   });
   s.caps.markdownHover = true;
-  const std::string whole =
-      "# Q3\n\nintro\n\n## Budget\n\nmoney\n\n### Detail\n\nx\n\n## Next";
+  const std::string whole = "# Q3\n\nintro\n\n## Budget\n\nmoney\n\n### Detail\n\nx\n\n## Next";
   struct row {
     std::string name;
     int64_t line, character;
@@ -71,6 +73,7 @@ TEST(Hover, PreviewsWhatLinksLeadTo) {
       {"an external link", 3, 45, nullptr},
       {"plain text", 0, 1, nullptr},
       {"a footnote's definition", 5, 2, nullptr},
+      {"a link in a table's cell", 8, 18, hover("markdown", "### Detail\n\nx", 8, 17, 8, 40)},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -84,9 +87,8 @@ TEST(Hover, PlainTextCutAndCRLF) {
   std::string longNote = "# Long\r\n";
   for (int i = 1; i <= 100; ++i) longNote += "line " + std::to_string(i) + "\r\n";
   std::string wideNote = "# Wide\n\n" + std::string(3000, 'w') + "\n";
-  session s = Workspace({{"a.md", "[l](long.md) [w](wide.md#wide)\n"},
-                         {"long.md", longNote},
-                         {"wide.md", wideNote}});
+  session s = Workspace(
+      {{"a.md", "[l](long.md) [w](wide.md#wide)\n"}, {"long.md", longNote}, {"wide.md", wideNote}});
   std::string forty = "# Long";
   for (int i = 1; i <= 39; ++i) forty += "\nline " + std::to_string(i);
   EXPECT_EQ(json::write(*Hover(s, At("a.md", 0, 1))),

@@ -60,11 +60,10 @@ reply DocumentSymbol(session& s, const json::Value& params) {
   std::vector<size_t> open;
   for (size_t i = 0; i < hs.size(); ++i) {
     while (!open.empty() && hs[open.back()].level >= hs[i].level) open.pop_back();
-    json::Object sym{
-        {"name", hs[i].name},
-        {"kind", symbolString},
-        {"location", json::Object{{"uri", f->URI(note->Path())},
-                                  {"range", sectionRange(*note, hs[i], s.enc)}}}};
+    json::Object sym{{"name", hs[i].name},
+                     {"kind", symbolString},
+                     {"location", json::Object{{"uri", f->URI(note->Path())},
+                                               {"range", sectionRange(*note, hs[i], s.enc)}}}};
     if (!open.empty()) sym["containerName"] = hs[open.back()].name;
     out.emplace_back(std::move(sym));
     open.push_back(i);
@@ -172,7 +171,10 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
       if (!note) continue;
       size_t frontMatter = md::FrontMatter(note->Text()).size();
       for (const noteindex::anchor& a : entry.anchors) {
-        if (a.html || static_cast<size_t>(a.at.offset) < frontMatter) continue;
+        // An empty heading has no name to find it by.
+        if (a.html || a.title.find_first_not_of(" \t\n") == std::string::npos ||
+            static_cast<size_t>(a.at.offset) < frontMatter)
+          continue;
         std::optional<int64_t> score = 0;
         if (!query.empty()) {
           if (!ascii.empty() && !mayMatch(ascii, a.title)) continue;
@@ -195,8 +197,9 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
     out.emplace_back(json::Object{
         {"name", c.anchor->title},
         {"kind", symbolString},
-        {"location", json::Object{{"uri", c.where->URI(c.note->Path())},
-                                  {"range", c.note->Range(from, HeadingTextEnd(*c.note, from), s.enc)}}},
+        {"location",
+         json::Object{{"uri", c.where->URI(c.note->Path())},
+                      {"range", c.note->Range(from, HeadingTextEnd(*c.note, from), s.enc)}}},
         {"containerName", c.note->Path()}});
   }
   return out;
@@ -329,7 +332,8 @@ json::Value selectionChain(const document& note, const std::vector<heading>& hs,
   int64_t level = std::numeric_limits<int64_t>::max();
   for (size_t i = hs.size(); i-- > 0;) {
     if (hs[i].line > line || hs[i].level >= level) continue;
-    if (hs[i].sectionLastLine >= line) outward.push_back(linesSpan(hs[i].line, hs[i].sectionLastLine));
+    if (hs[i].sectionLastLine >= line)
+      outward.push_back(linesSpan(hs[i].line, hs[i].sectionLastLine));
     level = hs[i].level;
   }
   outward.push_back({0, text.size()});

@@ -40,14 +40,14 @@ std::string hierarchy(const std::string& text, encoding e = encoding::utf16) {
 
 TEST(DocumentSymbol, HeadingsNestBySectionsWithSkippedLevelsAndSetext) {
   const std::string note =
-      "# One\n"           // 0
-      "text\n"            // 1
+      "# One\n"            // 0
+      "text\n"             // 1
       "### Deep *x* ##\n"  // 2: a level skipped, a closing sequence
-      "## Two\n"          // 3
-      "Setext\n"          // 4
-      "------\n"          // 5: level 2, a sibling of Two
-      "\n"                // 6
-      "# Three\n";        // 7
+      "## Two\n"           // 3
+      "Setext\n"           // 4
+      "------\n"           // 5: level 2, a sibling of Two
+      "\n"                 // 6
+      "# Three\n";         // 7
   json::Array want{
       symbol("One", range(0, 0, 6, 0), range(0, 2, 0, 5),
              {symbol("Deep x", range(2, 0, 2, 15), range(2, 4, 2, 12)),
@@ -66,22 +66,28 @@ TEST(DocumentSymbol, EdgeCases) {
   } rows[] = {
       {"empty note", "", {}},
       {"no heading", "text\n\n- item\n", {}},
-      {"outside the BMP in UTF-16", "# \xf0\x9d\x84\x9e x\nbody",
+      {"outside the BMP in UTF-16",
+       "# \xf0\x9d\x84\x9e x\nbody",
        {symbol("\xf0\x9d\x84\x9e x", range(0, 0, 1, 4), range(0, 2, 0, 6))}},
-      {"outside the BMP in UTF-8", "# \xf0\x9d\x84\x9e x\nbody",
+      {"outside the BMP in UTF-8",
+       "# \xf0\x9d\x84\x9e x\nbody",
        {symbol("\xf0\x9d\x84\x9e x", range(0, 0, 1, 4), range(0, 2, 0, 8))},
        encoding::utf8},
-      {"CR LF", "# A\r\nx\r\n## B\r\ny\r\n",
+      {"CR LF",
+       "# A\r\nx\r\n## B\r\ny\r\n",
        {symbol("A", range(0, 0, 3, 1), range(0, 2, 0, 3),
                {symbol("B", range(2, 0, 3, 1), range(2, 3, 2, 4))})}},
-      {"front matter is no heading", "---\ntitle: x\n---\n# A\n",
+      {"front matter is no heading",
+       "---\ntitle: x\n---\n# A\n",
        {symbol("A", range(3, 0, 3, 3), range(3, 2, 3, 3))}},
-      {"empty heading", "#\n## \n",
-       {symbol("", range(0, 0, 1, 3), range(0, 0, 0, 0),
-               {symbol("", range(1, 0, 1, 3), range(1, 0, 1, 0))})}},
-      {"in a quote", "> # A\n> b\n",
-       {symbol("A", range(0, 0, 1, 3), range(0, 4, 0, 5))}},
-      {"setext of two lines in a quote", "x\n\n> a\n> *b*\n> ===\n",
+      // The protocol wants a name: an empty heading is named by its markers.
+      {"empty heading",
+       "#\n## \n",
+       {symbol("#", range(0, 0, 1, 3), range(0, 0, 0, 0),
+               {symbol("##", range(1, 0, 1, 3), range(1, 0, 1, 0))})}},
+      {"in a quote", "> # A\n> b\n", {symbol("A", range(0, 0, 1, 3), range(0, 4, 0, 5))}},
+      {"setext of two lines in a quote",
+       "x\n\n> a\n> *b*\n> ===\n",
        {symbol("a b", range(2, 0, 4, 5), range(2, 2, 3, 5))}},
   };
   for (const row& r : rows) {
@@ -121,18 +127,22 @@ TEST(WorkspaceSymbol, FuzzyMatchesRankWordStartsAndRunsFirst) {
   session s = Workspace({
       {"a.md", "# Uninstall\n## Install\n"},
       {"b.md", "---\ntitle: Install\n---\n# Installing on Linux\n## Linux install notes\n"},
-      {"c.md", "# In a stall\n# Quick `start`\n# Other\n"},
+      {"c.md", "# In a stall\n# Quick `start`\n# Other\n#\n"},
   });
   struct row {
     std::string query;
     std::vector<std::string> want;
   } rows[] = {
-      // Every heading, in the workspace's order; front matter is not one.
-      {"", {"Uninstall", "Install", "Installing on Linux", "Linux install notes", "In a stall",
-            "Quick start", "Other"}},
+      // Every heading, in the workspace's order; front matter and an empty
+      // heading are not among them.
+      {"",
+       {"Uninstall", "Install", "Installing on Linux", "Linux install notes", "In a stall",
+        "Quick start", "Other"}},
       // A run from a word start first, shorter names before longer.
-      {"inst", {"Install", "Installing on Linux", "Linux install notes", "In a stall", "Uninstall"}},
-      {"INST", {"Install", "Installing on Linux", "Linux install notes", "In a stall", "Uninstall"}},
+      {"inst",
+       {"Install", "Installing on Linux", "Linux install notes", "In a stall", "Uninstall"}},
+      {"INST",
+       {"Install", "Installing on Linux", "Linux install notes", "In a stall", "Uninstall"}},
       // Word starts: "Quick start" and "In a stall" by their initials.
       {"qs", {"Quick start"}},
       {"ias", {"In a stall", "Linux install notes"}},
@@ -164,43 +174,44 @@ json::Value foldAt(int64_t start, int64_t end, std::string kind = "") {
 
 TEST(FoldingRange, EveryKindOfBlock) {
   const std::string note =
-      "---\n"                 // 0 front matter
-      "title: x\n"            // 1
-      "---\n"                 // 2
-      "# Section\n"           // 3 heading section to 31
-      "- one\n"               // 4 list to 6
-      "  more\n"              // 5 item of two lines
-      "- two\n"               // 6 item of one line: no fold
-      "\n"                    // 7
-      "```\n"                 // 8 code to 10
-      "code\n"                // 9
-      "```\n"                 // 10
-      "> quote\n"             // 11 quote to 12
-      "> more\n"              // 12
-      "\n"                    // 13
-      "| a |\n"               // 14 table to 16
-      "| - |\n"               // 15
-      "| b |\n"               // 16
-      "\n"                    // 17
-      "$$\n"                  // 18 math to 20
-      "x\n"                   // 19
-      "$$\n"                  // 20
-      "\n"                    // 21
-      "::: note\n"            // 22 colon fence to 24
-      "inside\n"              // 23
-      ":::\n"                 // 24
-      "\n"                    // 25
-      "[^1]: a footnote\n"    // 26 footnote to 27
-      "    continued\n"       // 27
-      "\n"                    // 28
-      "<!--\n"                // 29 comment to 30
-      "-->\n"                 // 30
-      "one line\n"            // 31
-      "\n";                   // 32: blank, left out of the section
+      "---\n"               // 0 front matter
+      "title: x\n"          // 1
+      "---\n"               // 2
+      "# Section\n"         // 3 heading section to 31
+      "- one\n"             // 4 list to 6
+      "  more\n"            // 5 item of two lines
+      "- two\n"             // 6 item of one line: no fold
+      "\n"                  // 7
+      "```\n"               // 8 code to 10
+      "code\n"              // 9
+      "```\n"               // 10
+      "> quote\n"           // 11 quote to 12
+      "> more\n"            // 12
+      "\n"                  // 13
+      "| a |\n"             // 14 table to 16
+      "| - |\n"             // 15
+      "| b |\n"             // 16
+      "\n"                  // 17
+      "$$\n"                // 18 math to 20
+      "x\n"                 // 19
+      "$$\n"                // 20
+      "\n"                  // 21
+      "::: note\n"          // 22 colon fence to 24
+      "inside\n"            // 23
+      ":::\n"               // 24
+      "\n"                  // 25
+      "[^1]: a footnote\n"  // 26 footnote to 27
+      "    continued\n"     // 27
+      "\n"                  // 28
+      "<!--\n"              // 29 comment to 30
+      "-->\n"               // 30
+      "one line\n"          // 31
+      "\n";                 // 32: blank, left out of the section
   session s = Workspace({{"n.md", note}});
-  json::Array want{foldAt(0, 2, "imports"), foldAt(3, 31), foldAt(4, 6),  foldAt(4, 5),
-                   foldAt(8, 10),           foldAt(11, 12), foldAt(14, 16), foldAt(18, 20),
-                   foldAt(22, 24),          foldAt(26, 27), foldAt(29, 30, "comment")};
+  json::Array want{
+      foldAt(0, 2, "imports"),  foldAt(3, 31),  foldAt(4, 6),   foldAt(4, 5),   foldAt(8, 10),
+      foldAt(11, 12),           foldAt(14, 16), foldAt(18, 20), foldAt(22, 24), foldAt(26, 27),
+      foldAt(29, 30, "comment")};
   EXPECT_EQ(answer(FoldingRange(s, Doc("n.md"))), json::write(want));
 }
 
@@ -260,8 +271,8 @@ TEST(SelectionRange, GrowsFromInlinesThroughBlocksAndSections) {
                                w(0, 0, 5, 11),   // section A
                                w(0, 0, 7, 0),    // the note
                            }));
-  EXPECT_EQ(chain(got[1]), (std::vector<std::string>{w(5, 0, 5, 11), w(1, 0, 5, 11),
-                                                     w(0, 0, 5, 11), w(0, 0, 7, 0)}));
+  EXPECT_EQ(chain(got[1]), (std::vector<std::string>{w(5, 0, 5, 11), w(1, 0, 5, 11), w(0, 0, 5, 11),
+                                                     w(0, 0, 7, 0)}));
   EXPECT_EQ(chain(got[2]),
             (std::vector<std::string>{w(1, 0, 5, 11), w(0, 0, 5, 11), w(0, 0, 7, 0)}));
 }
@@ -269,8 +280,8 @@ TEST(SelectionRange, GrowsFromInlinesThroughBlocksAndSections) {
 TEST(SelectionRange, SetextHeadingsAndTablesStartAboveTheirMarkers) {
   session s = Workspace({{"n.md", "Title\n===\n\n| a |\n| - |\n"}});
   json::Value params = Doc("n.md");
-  std::get<json::Object>(params.v)["positions"] =
-      json::Array{json::Object{{"line", 0}, {"character", 1}}, json::Object{{"line", 3}, {"character", 1}}};
+  std::get<json::Object>(params.v)["positions"] = json::Array{
+      json::Object{{"line", 0}, {"character", 1}}, json::Object{{"line", 3}, {"character", 1}}};
   reply r = SelectionRange(s, params);
   ASSERT_TRUE(r);
   const json::Array& got = std::get<json::Array>(r->v);

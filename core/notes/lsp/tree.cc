@@ -70,8 +70,14 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
   std::vector<heading> out;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const md::node& b = *nodes[i];
-    heading h{&b, b.level, md::PlainText(b.inlines), FirstLine(note, b),
-              static_cast<size_t>(b.endLine - 1), 0, 0, 0};
+    heading h{&b,
+              b.level,
+              md::PlainText(b.inlines),
+              FirstLine(note, b),
+              static_cast<size_t>(b.endLine - 1),
+              0,
+              0,
+              0};
     if (!starts.empty()) {
       h.textFrom = std::min(static_cast<size_t>(starts[i]), text);
       h.line = std::min(lines.LineOf(h.textFrom), h.lastLine);
@@ -79,6 +85,7 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
       h.textFrom = lines.LineStart(h.line);
     }
     if (h.line < skip) continue;
+    if (h.name.find_first_not_of(" \t\n") == std::string::npos) h.name.assign(b.level, '#');
     // A setext heading's text ends on the line above its underline.
     h.textTo = h.lastLine > h.line ? trimmedEnd(note, h.lastLine - 1, h.textFrom)
                                    : HeadingTextEnd(note, h.textFrom);
@@ -118,8 +125,8 @@ size_t FirstLine(const document& note, const md::node& b) {
   if (b.kind == md::kindTable) return start > 0 ? start - 1 : 0;
   if (b.kind != md::kindHeading || start == 0) return start;
   std::string_view underline = content(note, start);
-  if (underline.empty() || underline.find_first_not_of(underline[0] == '=' ? "=" : "-") !=
-                               std::string_view::npos ||
+  if (underline.empty() ||
+      underline.find_first_not_of(underline[0] == '=' ? "=" : "-") != std::string_view::npos ||
       (underline[0] != '=' && underline[0] != '-'))
     return start;
   // A setext heading's text is the paragraph above its underline: the lines
@@ -127,7 +134,8 @@ size_t FirstLine(const document& note, const md::node& b) {
   // first line.
   int64_t floor = -1;
   if (const md::node* parent = b.parent) {
-    if (parent->kind != md::kindDocument) floor = static_cast<int64_t>(FirstLine(note, *parent)) - 1;
+    if (parent->kind != md::kindDocument)
+      floor = static_cast<int64_t>(FirstLine(note, *parent)) - 1;
     auto after = std::partition_point(parent->kids.begin(), parent->kids.end(),
                                       [&](const md::node* k) { return k->endLine < b.startLine; });
     if (after != parent->kids.begin()) floor = std::max(floor, (*(after - 1))->endLine - 1);

@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     }
     std::sort(millis.begin(), millis.end());
     std::sort(writeMillis.begin(), writeMillis.end());
-    std::printf("query \"%s\": %zu symbols, %zu bytes of JSON: answer median %.1f ms, writing %.1f ms\n",
-                query, results, bytes, millis[millis.size() / 2], writeMillis[writeMillis.size() / 2]);
+    std::printf(
+        "query \"%s\": %zu symbols, %zu bytes of JSON: answer median %.1f ms, writing %.1f ms\n",
+        query, results, bytes, millis[millis.size() / 2], writeMillis[writeMillis.size() / 2]);
   }
 
   // One note of 1 MB, in a folder of its own.
@@ -111,8 +112,10 @@ int main(int argc, char** argv) {
     lsp::handler h;
     const json::Value& params;
   } requests[] = {
-      {"documentSymbol", lsp::DocumentSymbol, doc},   {"foldingRange", lsp::FoldingRange, doc},
-      {"selectionRange", lsp::SelectionRange, positions}, {"hover", lsp::Hover, at},
+      {"documentSymbol", lsp::DocumentSymbol, doc},
+      {"foldingRange", lsp::FoldingRange, doc},
+      {"selectionRange", lsp::SelectionRange, positions},
+      {"hover", lsp::Hover, at},
       {"formatting", lsp::Formatting, doc},
   };
   for (const request& r : requests) {

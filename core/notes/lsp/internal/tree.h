@@ -18,7 +18,8 @@ namespace quill::lsp {
 struct heading {
   const markdown::node* node;  // in the note's Tree()
   int64_t level;
-  std::string name;         // the text as shown (markdown::PlainText)
+  std::string name;         // the text as shown (markdown::PlainText); an empty
+                            // heading's markers ("##"), as the protocol wants a name
   size_t line, lastLine;    // from 0: its first line and its last (a setext underline)
   size_t textFrom, textTo;  // its text, in bytes of the note's text
   // Its section: from its line to the line before the next heading of its
