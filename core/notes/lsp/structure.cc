@@ -294,17 +294,14 @@ struct span {
 };
 
 // The inline nodes of list that hold offset, outermost first, into chain.
-// Nodes whose source the tree copied have no place in the note's text: the
-// selection starts at their block.
-void inlinesAt(const document& note, md::inlList list, size_t offset, std::vector<span>& chain) {
+void inlinesAt(const inlineText& text, md::inlList list, size_t offset, std::vector<span>& chain) {
   for (const md::inl* i : list) {
     std::optional<std::string_view> src = InlineSource(*i);
-    if (!src || !InTree(note, *src)) continue;
-    span sp{note.FromTree(src->data()), note.FromTree(src->data() + src->size())};
-    if (offset < sp.from || offset > sp.to) continue;
+    std::optional<std::pair<size_t, size_t>> at = src ? text.Span(*src) : std::nullopt;
+    if (!at || offset < at->first || offset > at->second) continue;
     if (i->kind == md::inlText) return;  // plain text: the block's lines are next
-    chain.push_back(sp);
-    inlinesAt(note, i->kids(), offset, chain);
+    chain.push_back({at->first, at->second});
+    inlinesAt(text, i->kids(), offset, chain);
     return;
   }
 }
@@ -322,7 +319,7 @@ json::Value selectionChain(const document& note, const std::vector<heading>& hs,
   std::vector<const md::node*> blocks = BlocksAt(note, line);
   if (!blocks.empty()) {
     std::vector<span> inlines;
-    inlinesAt(note, blocks.back()->inlines, offset, inlines);
+    inlinesAt(inlineText(note, *blocks.back()), blocks.back()->inlines, offset, inlines);
     outward.assign(inlines.rbegin(), inlines.rend());
   }
   for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)

@@ -277,6 +277,22 @@ TEST(SelectionRange, GrowsFromInlinesThroughBlocksAndSections) {
             (std::vector<std::string>{w(1, 0, 5, 11), w(0, 0, 5, 11), w(0, 0, 7, 0)}));
 }
 
+TEST(SelectionRange, InlinesOfParagraphsOfSeveralLinesInContainers) {
+  session s = Workspace({{"n.md", "- one\n  *two [x](y)*\n\n> a\n> b `c`  \n"}});
+  json::Value params = Doc("n.md");
+  std::get<json::Object>(params.v)["positions"] = json::Array{
+      json::Object{{"line", 1}, {"character", 9}}, json::Object{{"line", 4}, {"character", 5}}};
+  reply r = SelectionRange(s, params);
+  ASSERT_TRUE(r);
+  const json::Array& got = std::get<json::Array>(r->v);
+  auto w = [](int64_t l0, int64_t c0, int64_t l1, int64_t c1) {
+    return json::write(range(l0, c0, l1, c1));
+  };
+  EXPECT_EQ(chain(got[0]), (std::vector<std::string>{w(1, 7, 1, 13), w(1, 2, 1, 14), w(0, 0, 1, 14),
+                                                     w(0, 0, 5, 0)}));
+  EXPECT_EQ(chain(got[1]), (std::vector<std::string>{w(4, 4, 4, 7), w(3, 0, 4, 9), w(0, 0, 5, 0)}));
+}
+
 TEST(SelectionRange, SetextHeadingsAndTablesStartAboveTheirMarkers) {
   session s = Workspace({{"n.md", "Title\n===\n\n| a |\n| - |\n"}});
   json::Value params = Doc("n.md");

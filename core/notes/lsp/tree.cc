@@ -202,4 +202,51 @@ bool InTree(const document& note, std::string_view v) {
   return v.data() && le(t.data(), v.data()) && le(v.data() + v.size(), t.data() + t.size());
 }
 
+inlineText::inlineText(const document& note, const md::node& b) : note_(note) {
+  if (b.inlines.empty() || b.lines.empty()) return;
+  // The copy starts where the first inline node does, its lines joined by
+  // line feeds. Where each line comes from is known only for lines the tree
+  // keeps in its text; the copy is checked against them before it is used.
+  std::optional<std::string_view> first = InlineSource(*b.inlines[0]);
+  if (!first || InTree(note, *first)) return;
+  size_t at = 0;
+  for (size_t i = 0; i < b.lines.size(); ++i) {
+    std::string_view l = b.lines[i];
+    if (!InTree(note, l)) return;
+    // The paragraph's text ends before the blanks of its last line.
+    if (i + 1 == b.lines.size()) l = l.substr(0, l.find_last_not_of(" \t") + 1);
+    for (size_t k = 0; k < l.size(); ++k)
+      if (first->data()[at + k] != l[k]) return;
+    lines_.push_back({at, l});
+    at += l.size();
+    if (i + 1 < b.lines.size()) {
+      if (first->data()[at] != '\n') {
+        lines_.clear();
+        return;
+      }
+      ++at;
+    }
+  }
+  copy_ = first->data();
+  size_ = at;
+}
+
+std::optional<size_t> inlineText::offset(const char* p) const {
+  std::less<const char*> before;
+  if (!copy_ || before(p, copy_) || before(copy_ + size_, p)) return std::nullopt;
+  size_t at = static_cast<size_t>(p - copy_);
+  auto l = std::upper_bound(lines_.begin(), lines_.end(), at,
+                            [](size_t a, const line& l) { return a < l.at; });
+  --l;
+  return note_.FromTree(l->source.data() + std::min(at - l->at, l->source.size()));
+}
+
+std::optional<std::pair<size_t, size_t>> inlineText::Span(std::string_view v) const {
+  if (InTree(note_, v))
+    return std::pair{note_.FromTree(v.data()), note_.FromTree(v.data() + v.size())};
+  std::optional<size_t> from = offset(v.data()), to = offset(v.data() + v.size());
+  if (!from || !to) return std::nullopt;
+  return std::pair{*from, *to};
+}
+
 }  // namespace quill::lsp

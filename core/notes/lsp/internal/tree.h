@@ -64,4 +64,26 @@ std::vector<const markdown::node*> BlocksAt(const document& note, size_t line);
 std::optional<std::string_view> InlineSource(const markdown::inl& i);
 bool InTree(const document& note, std::string_view v);
 
+// Where the bytes of a block's inline text lie in the note's text: straight
+// through FromTree, or, for the copy of a paragraph's lines, line by line.
+class inlineText {
+ public:
+  inlineText(const document& note, const markdown::node& block);
+  // The offsets in the note's text of v's first byte and of its end;
+  // nullopt for a view of neither the tree's text nor the block's copy.
+  std::optional<std::pair<size_t, size_t>> Span(std::string_view v) const;
+
+ private:
+  std::optional<size_t> offset(const char* p) const;
+
+  const document& note_;
+  struct line {
+    size_t at;  // in the copy
+    std::string_view source;
+  };
+  const char* copy_ = nullptr;  // the copy's first byte, when it has one
+  size_t size_ = 0;
+  std::vector<line> lines_;
+};
+
 }  // namespace quill::lsp
