@@ -81,70 +81,96 @@ namespace {
 // large workspace stays a reply of a few megabytes.
 constexpr size_t maxSymbols = 5000;
 
-std::u32string folded(std::string_view s) {
-  std::string lower = text::toLower(s);
-  std::u32string out;
-  out.reserve(lower.size());
-  for (size_t i = 0; i < lower.size();) {
-    text::rune r = text::decode(lower, i);
-    out.push_back(r.cp);
-    i += r.len;
-  }
-  return out;
-}
-
 bool wordChar(char32_t c) {
   return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// How well name matches query, both folded: nullopt unless the query's
-// characters appear in the name in order. A character matched at the start
-// of a word counts most, one right after the previous match next, any
-// other match least, and each gap between matches costs a little, so that
-// "inst" finds "Install" before "In a stall"; the best placement of the
-// query's characters wins. Linear in the name's length times the query's,
-// both short.
-std::optional<int64_t> fuzzyScore(const std::u32string& query, const std::u32string& name) {
-  if (query.empty()) return 0;
-  size_t q = 0;
-  for (size_t j = 0; j < name.size() && q < query.size(); ++j) q += name[j] == query[q];
-  if (q < query.size()) return std::nullopt;
+// Scores names against one query, case-insensitively (simple lower-casing
+// of both), reusing its buffers from name to name: a query over a large
+// workspace scores tens of thousands of them.
+class matcher {
+ public:
+  explicit matcher(std::string_view query) {
+    fold(query, query_);
+    for (char32_t c : query_) ascii_.push_back(static_cast<char>(c));
+    if (std::any_of(query_.begin(), query_.end(), [](char32_t c) { return c >= 0x80; }))
+      ascii_.clear();
+  }
 
-  constexpr int64_t none = std::numeric_limits<int64_t>::min() / 2;
-  constexpr int64_t match = 1, wordStart = 8, consecutive = 6, gap = 3;
-  const size_t n = name.size();
-  // prev[j]: the best score of the query so far with its last character
-  // matched at j.
-  std::vector<int64_t> prev(n, none), cur(n, none);
-  for (size_t i = 0; i < query.size(); ++i) {
-    int64_t bestBefore = i == 0 ? gap : none;  // best of prev[k], k < j - 1
-    for (size_t j = 0; j < n; ++j) {
-      cur[j] = none;
-      if (name[j] == query[i]) {
-        int64_t gain = match + (j == 0 || !wordChar(name[j - 1]) ? wordStart : 0);
-        int64_t best = bestBefore > none ? bestBefore - gap : none;
-        if (i > 0 && j > 0 && prev[j - 1] > none) best = std::max(best, prev[j - 1] + consecutive);
-        if (best > none) cur[j] = best + gain;
+  bool empty() const { return query_.empty(); }
+
+  // How well name matches: nullopt unless the query's characters appear in
+  // it in order. A character matched at the start of a word counts most,
+  // one right after the previous match next, any other match least, and
+  // each gap between matches costs a little, so that "inst" finds "Install"
+  // before "In a stall"; the best placement of the query's characters wins.
+  // Linear in the name's length times the query's, both short.
+  std::optional<int64_t> Score(std::string_view name) {
+    if (query_.empty()) return 0;
+    if (!ascii_.empty() && !mayMatch(name)) return std::nullopt;
+    fold(name, name_);
+    size_t q = 0;
+    for (size_t j = 0; j < name_.size() && q < query_.size(); ++j) q += name_[j] == query_[q];
+    if (q < query_.size()) return std::nullopt;
+
+    constexpr int64_t none = std::numeric_limits<int64_t>::min() / 2;
+    constexpr int64_t match = 1, wordStart = 8, consecutive = 6, gap = 3;
+    const size_t n = name_.size();
+    // prev_[j]: the best score of the query so far with its last character
+    // matched at j.
+    prev_.assign(n, none);
+    cur_.assign(n, none);
+    for (size_t i = 0; i < query_.size(); ++i) {
+      int64_t bestBefore = i == 0 ? gap : none;  // best of prev_[k], k < j - 1
+      for (size_t j = 0; j < n; ++j) {
+        cur_[j] = none;
+        if (name_[j] == query_[i]) {
+          int64_t gain = match + (j == 0 || !wordChar(name_[j - 1]) ? wordStart : 0);
+          int64_t best = bestBefore > none ? bestBefore - gap : none;
+          if (i > 0 && j > 0 && prev_[j - 1] > none)
+            best = std::max(best, prev_[j - 1] + consecutive);
+          if (best > none) cur_[j] = best + gain;
+        }
+        if (i > 0 && j > 0) bestBefore = std::max(bestBefore, prev_[j - 1]);
       }
-      if (i > 0 && j > 0) bestBefore = std::max(bestBefore, prev[j - 1]);
+      std::swap(prev_, cur_);
     }
-    std::swap(prev, cur);
+    return *std::max_element(prev_.begin(), prev_.end());
   }
-  return *std::max_element(prev.begin(), prev.end());
-}
 
-// Whether an ASCII query can match an ASCII name at all, without folding
-// the name: most names of a large workspace fail this. Other names, whose
-// lower-casing may give ASCII ("K", the Kelvin sign, gives "k"), go to the
-// full match.
-bool mayMatch(std::string_view query, std::string_view name) {
-  size_t q = 0;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-    if (q < query.size() && (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == query[q]) ++q;
+ private:
+  static void fold(std::string_view s, std::u32string& out) {
+    out.clear();
+    if (std::all_of(s.begin(), s.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      for (char c : s) out.push_back(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      return;
+    }
+    std::string lower = text::toLower(s);
+    for (size_t i = 0; i < lower.size();) {
+      text::rune r = text::decode(lower, i);
+      out.push_back(r.cp);
+      i += r.len;
+    }
   }
-  return q == query.size();
-}
+
+  // Whether an ASCII query can match an ASCII name at all, without folding
+  // the name: most names of a large workspace fail this. Other names, whose
+  // lower-casing may give ASCII ("K", the Kelvin sign, gives "k"), take the
+  // full match.
+  bool mayMatch(std::string_view name) const {
+    size_t q = 0;
+    for (char c : name) {
+      if (static_cast<unsigned char>(c) >= 0x80) return true;
+      if (q < ascii_.size() && (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == ascii_[q]) ++q;
+    }
+    return q == ascii_.size();
+  }
+
+  std::u32string query_, name_;
+  std::string ascii_;  // the query, when it is ASCII
+  std::vector<int64_t> prev_, cur_;
+};
 
 struct candidate {
   int64_t score;
@@ -157,11 +183,7 @@ struct candidate {
 }  // namespace
 
 reply WorkspaceSymbol(session& s, const json::Value& params) {
-  std::optional<std::string_view> q = String(Member(params, "query"));
-  std::u32string query = folded(q.value_or(""));
-  std::string ascii;  // the query, when it is ASCII
-  for (char32_t c : query) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '\0');
-  if (ascii.find('\0') != std::string::npos) ascii.clear();
+  matcher query(String(Member(params, "query")).value_or(""));
   // The headings come from the index, so a query reads no note but for the
   // position of each heading it answers with.
   std::vector<candidate> found;
@@ -175,12 +197,8 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
         if (a.html || a.title.find_first_not_of(" \t\n") == std::string::npos ||
             static_cast<size_t>(a.at.offset) < frontMatter)
           continue;
-        std::optional<int64_t> score = 0;
-        if (!query.empty()) {
-          if (!ascii.empty() && !mayMatch(ascii, a.title)) continue;
-          score = fuzzyScore(query, folded(a.title));
-        }
-        if (score) found.push_back({*score, a.title.size(), f.get(), note, &a});
+        if (std::optional<int64_t> score = query.Score(a.title))
+          found.push_back({*score, a.title.size(), f.get(), note, &a});
       }
     }
   auto better = [&](const candidate& a, const candidate& b) {

@@ -6,15 +6,20 @@
 // parsed, as the server holds it between edits.
 //
 //   lsp_bench_symbols DIR [ROUNDS]
+//   lsp_bench_symbols --generated [ROUNDS]
 //
-// DIR is a folder of notes, as scripts/cut-corpus makes one from the corpus;
-// ROUNDS defaults to 15. Reading and indexing the folder is timed once.
+// DIR is a folder of notes, as scripts/cut-corpus makes one from the corpus
+// (its 5,585 headings are few for 3,010 notes); --generated makes 3,000
+// notes of 17 headings each instead (51,000 headings, titles of two to five
+// words from a list of 27, the same every run). ROUNDS defaults to 15.
+// Reading and indexing the folder is timed once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,17 +35,7 @@ double since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: lsp_bench_symbols DIR [ROUNDS]\n");
-    return 2;
-  }
-  fs::path root = fs::absolute(argv[1]);
-  int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
-
-  auto t0 = std::chrono::steady_clock::now();
+std::vector<quill::noteindex::noteText> readNotes(const fs::path& root) {
   std::vector<quill::noteindex::noteText> notes;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file() || e.path().extension() != ".md") continue;
@@ -49,6 +44,48 @@ int main(int argc, char** argv) {
     ss << in.rdbuf();
     notes.push_back({e.path().lexically_relative(root).generic_string(), ss.str()});
   }
+  return notes;
+}
+
+std::vector<quill::noteindex::noteText> generatedNotes() {
+  static const char* const words[] = {
+      "git",  "branch", "remote", "merge", "rebase", "commit", "tag",    "stash",    "object",
+      "pack", "index",  "tree",   "blob",  "config", "hook",   "server", "protocol", "http",
+      "ssh",  "clone",  "fetch",  "push",  "pull",   "log",    "diff",   "patch",    "reset"};
+  std::mt19937 rng(1);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  std::vector<quill::noteindex::noteText> notes;
+  for (int n = 0; n < 3000; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "%02d/%04d.md", n / 82, n);
+    std::string text;
+    for (int h = 0; h < 17; ++h) {
+      static const int levels[] = {2, 2, 3, 3, 4};
+      std::string title;
+      for (int w = 2 + pick(4); w > 0; --w)
+        title += std::string(title.empty() ? "" : " ") + words[pick(27)];
+      title[0] = static_cast<char>(title[0] - 'a' + 'A');
+      text += std::string(h == 0 ? 1 : levels[pick(5)], '#') + " " + title +
+              "\n\nSome text about " + title + ".\n\n";
+    }
+    notes.push_back({path, std::move(text)});
+  }
+  return notes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lsp_bench_symbols DIR|--generated [ROUNDS]\n");
+    return 2;
+  }
+  const bool generated = std::string_view(argv[1]) == "--generated";
+  fs::path root = generated ? fs::path("/generated") : fs::absolute(argv[1]);
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<quill::noteindex::noteText> notes = generated ? generatedNotes() : readNotes(root);
   std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
   lsp::session s;
   auto f = std::make_unique<lsp::folder>();
@@ -100,11 +137,11 @@ int main(int argc, char** argv) {
   auto t3 = std::chrono::steady_clock::now();
   one.folders[0]->notes.at("big.md").Tree();
   size_t lines = one.folders[0]->notes.at("big.md").Lines().Lines();
-  std::printf("a note of %zu bytes, %zu lines: parsed in %.1f ms\n", big.size(), lines, since(t3));
+  double parse = since(t3);
+  std::printf("a note of %zu bytes, %zu lines, %zu anchors: parsed in %.1f ms\n", big.size(), lines,
+              one.folders[0]->index.Notes()[0].anchors.size(), parse);
   json::Value doc = json::Object{{"textDocument", json::Object{{"uri", "file:///big/big.md"}}}};
-  json::Value at = doc, positions = doc;
-  std::get<json::Object>(at.v)["position"] =
-      json::Object{{"line", static_cast<int64_t>(lines / 2)}, {"character", 3}};
+  json::Value positions = doc;
   std::get<json::Object>(positions.v)["positions"] =
       json::Array{json::Object{{"line", static_cast<int64_t>(lines / 2)}, {"character", 3}}};
   struct request {
@@ -115,7 +152,6 @@ int main(int argc, char** argv) {
       {"documentSymbol", lsp::DocumentSymbol, doc},
       {"foldingRange", lsp::FoldingRange, doc},
       {"selectionRange", lsp::SelectionRange, positions},
-      {"hover", lsp::Hover, at},
       {"formatting", lsp::Formatting, doc},
   };
   for (const request& r : requests) {
