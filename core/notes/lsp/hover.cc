@@ -141,10 +141,11 @@ reply Hover(session& s, const json::Value& params) {
 
   const std::string& fragment = l.link->fragment;
   size_t from = md::FrontMatter(target->Text()).size(), to = target->Text().size();
-  if (!fragment.empty() && fragment != "top") {
-    auto a = std::find_if(targetEntry->anchors.begin(), targetEntry->anchors.end(),
-                          [&](const noteindex::anchor& a) { return a.name == fragment; });
-    if (a == targetEntry->anchors.end()) return nullptr;
+  auto a = std::find_if(targetEntry->anchors.begin(), targetEntry->anchors.end(),
+                        [&](const noteindex::anchor& a) { return a.name == fragment; });
+  // "#top" with no anchor of that name is the note's top, as browsers read it.
+  if (!fragment.empty() && a == targetEntry->anchors.end() && fragment != "top") return nullptr;
+  if (!fragment.empty() && a != targetEntry->anchors.end()) {
     size_t line = target->Lines().LineOf(a->at.offset);
     from = target->Lines().LineStart(line);
     if (!a->html)

@@ -49,7 +49,9 @@ TEST(Hover, PreviewsWhatLinksLeadTo) {
        "    more\n"                                                                      // 6
        "\n"                                                                              // 7
        "| [a](gone.md) | [b](plans/q3.md#detail) |\n"                                    // 8
-       "| - | - |\n"},                                                                   // 9
+       "| - | - |\n"                                                                     // 9
+       "\n"                                                                              // 10
+       "[t](plans/q3.md#top) [m](plans/q3.md#missing)\n"},                               // 11
       {"plans/q3.md", q3},
   });
   s.caps.markdownHover = true;
@@ -73,6 +75,8 @@ TEST(Hover, PreviewsWhatLinksLeadTo) {
       {"an external link", 3, 45, nullptr},
       {"plain text", 0, 1, nullptr},
       {"a footnote's definition", 5, 2, nullptr},
+      {"#top with no such anchor: the top", 11, 1, hover("markdown", whole, 11, 0, 11, 20)},
+      {"an anchor that is not there", 11, 22, nullptr},
       {"a link in a table's cell", 8, 18, hover("markdown", "### Detail\n\nx", 8, 17, 8, 40)},
   };
   for (const row& r : rows) {

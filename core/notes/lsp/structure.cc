@@ -255,8 +255,10 @@ reply FoldingRange(session& s, const json::Value& params) {
     if (end > start) folds.push_back({start, end, kind});
   };
 
-  // Front matter is the note's metadata, folded away as imports are by
-  // clients that fold those by default.
+  // Sections and blocks have no kind, as in other Markdown servers: clients
+  // keep "region" for the regions a user marks. Front matter is the note's
+  // metadata, folded away as imports are by clients that fold those by
+  // default; an HTML comment is a comment.
   size_t frontMatter = FrontMatterLines(*note);
   if (frontMatter) add(0, frontMatter - 1, "imports");
   for (const heading& h : Headings(*note, f->index.Find(note->Path())))

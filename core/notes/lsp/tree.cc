@@ -23,6 +23,21 @@ size_t trimmedEnd(const document& note, size_t line, size_t from) {
   return std::max(end, from);
 }
 
+// The last line of the note that holds a character, or the first line of an
+// empty note: the line where "the note's end" lies for a section, which a
+// final line feed would otherwise push onto an empty line.
+size_t lastLine(const document& note) {
+  size_t lines = note.Lines().Lines();
+  return lines > 1 && note.Text().ends_with('\n') ? lines - 2 : lines - 1;
+}
+
+// Whether v lies in the text of the note's tree.
+bool inTree(const document& note, std::string_view v) {
+  const std::string& t = *note.Tree().text;
+  std::less_equal<const char*> le;
+  return v.data() && le(t.data(), v.data()) && le(v.data() + v.size(), t.data() + t.size());
+}
+
 }  // namespace
 
 size_t HeadingTextEnd(const document& note, size_t from) {
@@ -36,11 +51,6 @@ size_t HeadingTextEnd(const document& note, size_t from) {
     while (end > from && blank(t[end - 1])) --end;
   }
   return end;
-}
-
-size_t LastLine(const document& note) {
-  size_t lines = note.Lines().Lines();
-  return lines > 1 && note.Text().ends_with('\n') ? lines - 2 : lines - 1;
 }
 
 size_t FrontMatterLines(const document& note) {
@@ -70,8 +80,7 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
   std::vector<heading> out;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const md::node& b = *nodes[i];
-    heading h{&b,
-              b.level,
+    heading h{b.level,
               md::PlainText(b.inlines),
               FirstLine(note, b),
               static_cast<size_t>(b.endLine - 1),
@@ -95,7 +104,7 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
   // Each section ends where the next heading of its level or higher starts;
   // the headings still open at the note's end run to it.
   std::vector<size_t> open;
-  const size_t last = LastLine(note);
+  const size_t last = lastLine(note);
   for (size_t i = 0; i < out.size(); ++i) {
     while (!open.empty() && out[open.back()].level >= out[i].level) {
       out[open.back()].sectionLastLine = out[i].line - 1;
@@ -196,23 +205,17 @@ std::optional<std::string_view> InlineSource(const md::inl& i) {
   }
 }
 
-bool InTree(const document& note, std::string_view v) {
-  const std::string& t = *note.Tree().text;
-  std::less_equal<const char*> le;
-  return v.data() && le(t.data(), v.data()) && le(v.data() + v.size(), t.data() + t.size());
-}
-
 inlineText::inlineText(const document& note, const md::node& b) : note_(note) {
   if (b.inlines.empty() || b.lines.empty()) return;
   // The copy starts where the first inline node does, its lines joined by
   // line feeds. Where each line comes from is known only for lines the tree
   // keeps in its text; the copy is checked against them before it is used.
   std::optional<std::string_view> first = InlineSource(*b.inlines[0]);
-  if (!first || InTree(note, *first)) return;
+  if (!first || inTree(note, *first)) return;
   size_t at = 0;
   for (size_t i = 0; i < b.lines.size(); ++i) {
     std::string_view l = b.lines[i];
-    if (!InTree(note, l)) return;
+    if (!inTree(note, l)) return;
     // The paragraph's text ends before the blanks of its last line.
     if (i + 1 == b.lines.size()) l = l.substr(0, l.find_last_not_of(" \t") + 1);
     for (size_t k = 0; k < l.size(); ++k)
@@ -242,7 +245,7 @@ std::optional<size_t> inlineText::offset(const char* p) const {
 }
 
 std::optional<std::pair<size_t, size_t>> inlineText::Span(std::string_view v) const {
-  if (InTree(note_, v))
+  if (inTree(note_, v))
     return std::pair{note_.FromTree(v.data()), note_.FromTree(v.data() + v.size())};
   std::optional<size_t> from = offset(v.data()), to = offset(v.data() + v.size());
   if (!from || !to) return std::nullopt;

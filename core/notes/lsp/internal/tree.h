@@ -16,7 +16,6 @@
 namespace quill::lsp {
 
 struct heading {
-  const markdown::node* node;  // in the note's Tree()
   int64_t level;
   std::string name;         // the text as shown (markdown::PlainText); an empty
                             // heading's markers ("##"), as the protocol wants a name
@@ -38,11 +37,6 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
 // end less trailing blanks and a closing sequence of "#".
 size_t HeadingTextEnd(const document& note, size_t from);
 
-// The last line of the note that holds a character, or the first line of an
-// empty note: the line where "the note's end" lies for a range, which a
-// final line feed would otherwise push onto an empty line.
-size_t LastLine(const document& note);
-
 // The line just past the note's front matter (0 when it has none).
 size_t FrontMatterLines(const document& note);
 
@@ -59,10 +53,9 @@ std::vector<const markdown::node*> BlocksAt(const document& note, size_t line);
 // from its "[" to the end of its "(...)", an emphasis's with its
 // delimiters. They lie in the tree's text, or in a copy the tree keeps of
 // the lines of a paragraph inside a quote or an item, joined without their
-// markers (InTree tells which). Breaks, and containers that hold only
-// breaks, have none.
+// markers (inlineText maps both to the note's text). Breaks, and
+// containers that hold only breaks, have none.
 std::optional<std::string_view> InlineSource(const markdown::inl& i);
-bool InTree(const document& note, std::string_view v);
 
 // Where the bytes of a block's inline text lie in the note's text: straight
 // through FromTree, or, for the copy of a paragraph's lines, line by line.
