@@ -4,6 +4,7 @@
 
 #include "core/notes/lsp/internal/handlers.h"
 #include "core/notes/lsp/testing.h"
+#include "fuzz/notegen.h"
 
 namespace quill::lsp {
 namespace {
@@ -316,6 +317,87 @@ TEST(SelectionRange, EmptyNoteAndBadParams) {
   json::Array want{json::Object{{"range", range(0, 0, 0, 0)}}};
   EXPECT_EQ(answer(SelectionRange(s, params)), json::write(want));
   EXPECT_EQ(SelectionRange(s, Doc("n.md")).error().code, errInvalidParams);
+}
+
+// ---------------------------------------------------------------------------
+// Over generated notes, what every answer must hold whatever the note.
+
+position pos(const json::Value& p) { return *PositionOf(&p); }
+bool before(position a, position b) {
+  return a.line < b.line || (a.line == b.line && a.character <= b.character);
+}
+bool holds(const json::Value& outer, const json::Value& inner) {
+  return before(pos(*Member(outer, "start")), pos(*Member(inner, "start"))) &&
+         before(pos(*Member(inner, "end")), pos(*Member(outer, "end")));
+}
+
+size_t checkSymbols(const json::Array& symbols, const json::Value* parent) {
+  size_t seen = 0;
+  for (const json::Value& sym : symbols) {
+    ++seen;
+    const json::Value& r = *Member(sym, "range");
+    EXPECT_TRUE(holds(r, *Member(sym, "selectionRange"))) << json::write(sym);
+    if (parent) {
+      EXPECT_TRUE(holds(*parent, r)) << json::write(sym);
+    }
+    if (const json::Value* kids = Member(sym, "children"))
+      seen += checkSymbols(std::get<json::Array>(kids->v), &r);
+  }
+  return seen;
+}
+
+TEST(Structure, AnswersHoldOnGeneratedNotes) {
+  size_t symbolsSeen = 0, foldsSeen = 0;  // so that the checks below check something
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::string note = markdown::grammar(seed).document();
+    std::string crlf;
+    for (char c : note) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {note, crlf}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ": " << text);
+      session s = Workspace({{"n.md", text}});
+      s.caps.hierarchicalSymbols = true;
+      const int64_t lines = static_cast<int64_t>(s.folders[0]->notes.at("n.md").Lines().Lines());
+
+      reply symbols = DocumentSymbol(s, Doc("n.md"));
+      ASSERT_TRUE(symbols);
+      symbolsSeen += checkSymbols(std::get<json::Array>(symbols->v), nullptr);
+
+      reply folds = FoldingRange(s, Doc("n.md"));
+      ASSERT_TRUE(folds);
+      foldsSeen += std::get<json::Array>(folds->v).size();
+      for (const json::Value& f : std::get<json::Array>(folds->v)) {
+        int64_t start = *Integer(Member(f, "startLine")), end = *Integer(Member(f, "endLine"));
+        EXPECT_LT(start, end) << json::write(f);
+        EXPECT_LT(end, lines) << json::write(f);
+      }
+
+      json::Array points;
+      for (int64_t line = 0; line < lines; ++line)
+        points.emplace_back(json::Object{{"line", line}, {"character", (seed + line) % 7}});
+      json::Value params = Doc("n.md");
+      std::get<json::Object>(params.v)["positions"] = points;
+      reply selections = SelectionRange(s, params);
+      ASSERT_TRUE(selections);
+      const json::Array& got = std::get<json::Array>(selections->v);
+      ASSERT_EQ(got.size(), points.size());
+      const document& doc = s.folders[0]->notes.at("n.md");
+      for (size_t i = 0; i < got.size(); ++i) {
+        // The position as the note reads it, clamped to its line.
+        position at = doc.Position(doc.Offset(pos(points[i]), s.enc), s.enc);
+        json::Value here = json::Object{{"start", PositionJSON(at)}, {"end", PositionJSON(at)}};
+        const json::Value* inner = &got[i];
+        EXPECT_TRUE(holds(*Member(*inner, "range"), here)) << json::write(*inner);
+        for (const json::Value* outer = Member(*inner, "parent"); outer;
+             inner = outer, outer = Member(*outer, "parent"))
+          EXPECT_TRUE(holds(*Member(*outer, "range"), *Member(*inner, "range")))
+              << json::write(got[i]);
+        reply hover = Hover(s, At("n.md", at.line, at.character));
+        EXPECT_TRUE(hover);
+      }
+    }
+  }
+  EXPECT_GT(symbolsSeen, 100u);
+  EXPECT_GT(foldsSeen, 100u);
 }
 
 }  // namespace
