@@ -50,9 +50,9 @@ std::string preview(const document& note, size_t from, size_t to) {
 }
 
 // The link of entry whose source holds offset, and where its source ends.
-// The index knows where each link starts; its end is the length of its
-// inline node, the node found as the link's place in order among the links
-// of its block (the index records them in the order the tree holds them).
+// The index knows where each link starts; where it ends is its inline
+// node's, the node found as the link's place in order among the links of
+// its block (the index records them in the order the tree holds them).
 struct linkAt {
   const noteindex::link* link = nullptr;
   size_t from = 0, to = 0;
@@ -62,19 +62,24 @@ linkAt findLink(const document& note, const noteindex::note& entry, size_t offse
   std::vector<const md::node*> blocks = BlocksAt(note, note.Lines().LineOf(offset));
   if (blocks.empty()) return {};
   const md::node& b = *blocks.back();
-  // The lengths of the block's links, images and autolinks, in order (a
-  // table's row by row).
+  // Where the block's links, images and autolinks end, in order (a table's
+  // row by row), or, where the source is not found, their lengths.
+  struct source {
+    std::optional<size_t> end;
+    size_t length;
+  };
   struct {
-    std::vector<size_t> lengths;
+    const inlineText text;
+    std::vector<source> links;
     void operator()(const md::node&) {}
     void operator()(const md::inl& i) {
       if (i.kind != md::inlLink && i.kind != md::inlImage && i.kind != md::inlAutolink) return;
       std::optional<std::string_view> src = InlineSource(i);
-      lengths.push_back(src ? src->size() : 0);
+      std::optional<std::pair<size_t, size_t>> at = src ? text.Span(*src) : std::nullopt;
+      links.push_back({at ? std::optional(at->second) : std::nullopt, src ? src->size() : 0});
     }
-  } links;
-  md::Walk(b, links);
-  const std::vector<size_t>& lengths = links.lengths;
+  } visit{inlineText(note, b), {}};
+  md::Walk(b, visit);
   const size_t blockFrom = note.Lines().LineStart(FirstLine(note, b));
   const size_t blockTo = note.Lines().LineEnd(note.Text(), b.endLine - 1);
   linkAt best;
@@ -82,8 +87,9 @@ linkAt findLink(const document& note, const noteindex::note& entry, size_t offse
   for (const noteindex::link& l : entry.links) {
     size_t at = static_cast<size_t>(l.at.offset);
     if (at < blockFrom || at >= blockTo || l.kind == noteindex::linkKind::definition) continue;
-    if (k == lengths.size()) break;
-    size_t end = at + lengths[k++];
+    if (k == visit.links.size()) break;
+    const source& src = visit.links[k++];
+    size_t end = src.end && *src.end > at ? *src.end : at + src.length;
     // The innermost: an image inside a link comes after the link.
     if (at <= offset && offset < end) best = {&l, at, end};
   }

@@ -91,14 +91,18 @@ TEST(Hover, PlainTextCutAndCRLF) {
   std::string longNote = "# Long\r\n";
   for (int i = 1; i <= 100; ++i) longNote += "line " + std::to_string(i) + "\r\n";
   std::string wideNote = "# Wide\n\n" + std::string(3000, 'w') + "\n";
-  session s = Workspace(
-      {{"a.md", "[l](long.md) [w](wide.md#wide)\n"}, {"long.md", longNote}, {"wide.md", wideNote}});
+  session s = Workspace({{"a.md", "[l](long.md) [w](wide.md#wide)\r\n[multi\r\nline](long.md)\r\n"},
+                         {"long.md", longNote},
+                         {"wide.md", wideNote}});
   std::string forty = "# Long";
   for (int i = 1; i <= 39; ++i) forty += "\nline " + std::to_string(i);
   EXPECT_EQ(json::write(*Hover(s, At("a.md", 0, 1))),
             json::write(hover("plaintext", forty + "\n\n\xe2\x80\xa6", 0, 0, 0, 12)));
   EXPECT_EQ(json::write(*Hover(s, At("a.md", 0, 14))),
             json::write(hover("plaintext", "# Wide\n\n\xe2\x80\xa6", 0, 13, 0, 30)));
+  // A link over two lines ends where its last line does, its CR counted.
+  EXPECT_EQ(json::write(*Hover(s, At("a.md", 2, 2))),
+            json::write(hover("plaintext", forty + "\n\n\xe2\x80\xa6", 1, 0, 2, 14)));
 }
 
 }  // namespace

@@ -155,6 +155,21 @@ TEST(WorkspaceSymbol, FuzzyMatchesRankWordStartsAndRunsFirst) {
   }
 }
 
+TEST(WorkspaceSymbol, CaseFoldsBeyondASCII) {
+  // The Kelvin sign lower-cases to an ASCII "k".
+  session s = Workspace({{"k.md",
+                          "# \xe2\x84\xaa"
+                          "elvin\n# \xc3\x89"
+                          "COLE\n"}});
+  EXPECT_EQ(symbolNames(s, "kelvin"), (std::vector<std::string>{"\xe2\x84\xaa"
+                                                                "elvin"}));
+  EXPECT_EQ(symbolNames(s,
+                        "\xc3\xa9"
+                        "co"),
+            (std::vector<std::string>{"\xc3\x89"
+                                      "COLE"}));
+}
+
 TEST(WorkspaceSymbol, LocationsAreTheHeadingsTexts) {
   session s = Workspace({{"d/n.md", "intro\r\n\r\n## \xf0\x9d\x84\x9e Tea ##\r\n"}});
   json::Array want{json::Object{
