@@ -147,7 +147,8 @@ class indexer {
         std::string_view text = a.heading->lines.empty() ? "" : a.heading->lines[0];
         int64_t at = text.empty() ? ctx.lineStartOf(a.heading->startLine)
                                   : locate(ctx, headingSource(ctx, *a.heading), text.data());
-        out_.anchors.push_back({std::move(a.name), pos(at), false});
+        out_.anchors.push_back(
+            {std::move(a.name), pos(at), false, md::PlainText(a.heading->inlines)});
       }
     block(ctx, *doc.root);
   }

@@ -64,6 +64,9 @@ struct anchor {
   position at;        // a heading's text's first byte (an empty heading's line's
                       // start), or the first byte of the value of raw HTML's attribute
   bool html = false;  // declared by raw HTML rather than by a heading
+  // A heading's text as shown (markdown::PlainText), for lists of headings
+  // that need not parse the notes; "" for raw HTML's.
+  std::string title = {};
 };
 
 enum class linkKind : uint8_t {

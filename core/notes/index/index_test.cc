@@ -203,6 +203,7 @@ TEST(Index, PositionsInContainersAndCRLF) {
   ASSERT_EQ(setext.anchors.size(), 1u);
   EXPECT_EQ(setext.anchors[0].name, "a-one-b-two");
   EXPECT_EQ(setext.anchors[0].at, (ix::position{2, 1, 3}));
+  EXPECT_EQ(setext.anchors[0].title, "a one b two");
 }
 
 TEST(Index, DestinationRanges) {

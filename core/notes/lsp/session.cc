@@ -132,7 +132,8 @@ std::expected<std::pair<folder*, document*>, rpcError> NoteOf(const session& s,
   std::optional<place> at = s.Locate(*uri);
   document* note = at ? at->where->Find(at->path) : nullptr;
   if (!note)
-    return std::unexpected(rpcError{errRequestFailed, "not a note of the workspace: " + std::string(*uri)});
+    return std::unexpected(
+        rpcError{errRequestFailed, "not a note of the workspace: " + std::string(*uri)});
   return std::pair{at->where, note};
 }
 

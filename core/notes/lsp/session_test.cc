@@ -39,10 +39,8 @@ TEST(Session, LocateTakesTheDeepestFolder) {
     int folder;
     std::string_view path;
   } rows[] = {
-      {"file:///w/sub/a.md", 1, "a.md"},
-      {"file:///w/a%20b.md", 0, "a b.md"},
-      {"file:///w/sub/../x.md", 0, "x.md"},
-      {"file:///wx/a.md", -1, ""},
+      {"file:///w/sub/a.md", 1, "a.md"},    {"file:///w/a%20b.md", 0, "a b.md"},
+      {"file:///w/sub/../x.md", 0, "x.md"}, {"file:///wx/a.md", -1, ""},
       {"file:///elsewhere.md", -1, ""},
   };
   for (const row& r : rows) {
@@ -63,14 +61,14 @@ TEST(Session, PointOfReadsTheRequestsPosition) {
   f->root = "/w";
   f->notes.emplace("n.md", document("n.md", "ab\n\xf0\x9d\x84\x9ez"));
   s.folders.push_back(std::move(f));
-  json::Value params = json::Object{
-      {"textDocument", json::Object{{"uri", "file:///w/n.md"}}},
-      {"position", json::Object{{"line", 1.0}, {"character", 2.0}}}};
+  json::Value params = json::Object{{"textDocument", json::Object{{"uri", "file:///w/n.md"}}},
+                                    {"position", json::Object{{"line", 1.0}, {"character", 2.0}}}};
   auto at = PointOf(s, params);
   ASSERT_TRUE(at);
   EXPECT_EQ(at->offset, 7u);
-  auto missing = PointOf(s, json::Object{{"textDocument", json::Object{{"uri", "file:///w/no.md"}}},
-                                         {"position", json::Object{{"line", 0}, {"character", 0}}}});
+  auto missing =
+      PointOf(s, json::Object{{"textDocument", json::Object{{"uri", "file:///w/no.md"}}},
+                              {"position", json::Object{{"line", 0}, {"character", 0}}}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, errRequestFailed);
   EXPECT_EQ(PointOf(s, json::Object{}).error().code, errInvalidParams);

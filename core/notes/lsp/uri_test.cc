@@ -33,7 +33,8 @@ TEST(URI, PathsOfURIs) {
 }
 
 TEST(URI, URIsOfPathsReadBack) {
-  for (std::string_view path : {"/home/me/a b.md", "/n/caf\xc3\xa9 #1?.md", "/x/100%.md", "C:/notes/a.md"}) {
+  for (std::string_view path :
+       {"/home/me/a b.md", "/n/caf\xc3\xa9 #1?.md", "/x/100%.md", "C:/notes/a.md"}) {
     std::string uri = URIOfPath(PathOfUTF8(path));
     SCOPED_TRACE(uri);
     EXPECT_EQ(uri.find_first_of(" #?"), std::string::npos);
