@@ -23,6 +23,15 @@ namespace quill::lsp {
 
 namespace {
 
+// Marks the requests with that id among events as cancelled.
+template <class Events>
+void cancel(Events& events, const json::Value& id) {
+  for (event& e : events)
+    if (auto* m = std::get_if<incoming>(&e);
+        m && Member(m->message, "method") && Member(m->message, "id") && IdOf(m->message) == id)
+      m->cancelled = true;
+}
+
 // The events waiting for the server, in the order they came.
 class inbox {
  public:
@@ -49,9 +58,7 @@ class inbox {
   // Marks the request with that id, if it is still waiting.
   void Cancel(const json::Value& id) {
     std::lock_guard l(m_);
-    for (event& e : q_)
-      if (auto* m = std::get_if<incoming>(&e); m && Member(m->message, "id") && IdOf(m->message) == id)
-        m->cancelled = true;
+    cancel(q_, id);
   }
 
  private:
@@ -104,10 +111,12 @@ void readLoop(std::FILE* in, const std::shared_ptr<inbox>& box) {
       continue;
     }
     if (String(Member(*msg, "method")) == "$/cancelRequest") {
-      // Pushed first, so that a request read in the same go is found.
-      box->Push(pending);
-      if (const json::Value* params = Member(*msg, "params"); params && Member(*params, "id"))
-        box->Cancel(IdOf(*params));
+      // The request may wait among those read in this go, or in the inbox.
+      if (const json::Value* params = Member(*msg, "params"); params && Member(*params, "id")) {
+        json::Value id = IdOf(*params);
+        cancel(pending, id);
+        box->Cancel(id);
+      }
       continue;
     }
     // (Moved in place: GCC 12 sees uninitialised bytes in a temporary's move.)
