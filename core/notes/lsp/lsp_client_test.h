@@ -140,6 +140,7 @@ class lspClient {
     pid_ = -1;
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
+  pid_t Pid() const { return pid_; }
   std::string Stderr() const {
     std::ifstream f(errPath_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
