@@ -94,37 +94,42 @@ void readLoop(std::FILE* in, const std::shared_ptr<inbox>& box) {
     return readFd(fd, p, n);
   });
   for (;;) {
-    auto body = frames.Next();
-    if (!body) {
-      frameError& err = body.error();
-      if (err.fault == frameFault::ended || err.fault == frameFault::truncated) {
-        pending.push_back(ended{err.fault == frameFault::ended, err.message});
-        box->Push(pending);
-        return;
-      }
-      pending.push_back(unreadable{errParse, err.message});
-      continue;
+    event e = EventOf(frames.Next());
+    if (std::holds_alternative<ended>(e)) {
+      pending.push_back(std::move(e));
+      box->Push(pending);
+      return;
     }
-    auto msg = json::parse(*body);
-    if (!msg) {
-      pending.push_back(unreadable{errParse, "not JSON: " + msg.error().text});
-      continue;
-    }
-    if (String(Member(*msg, "method")) == "$/cancelRequest") {
+    const auto* m = std::get_if<incoming>(&e);
+    if (m && String(Member(m->message, "method")) == "$/cancelRequest") {
       // The request may wait among those read in this go, or in the inbox.
-      if (const json::Value* params = Member(*msg, "params"); params && Member(*params, "id")) {
+      if (const json::Value* params = Member(m->message, "params"); params && Member(*params, "id")) {
         json::Value id = IdOf(*params);
         cancel(pending, id);
         box->Cancel(id);
       }
       continue;
     }
-    // (Moved in place: GCC 12 sees uninitialised bytes in a temporary's move.)
-    std::get<incoming>(pending.emplace_back(std::in_place_type<incoming>)).message = std::move(*msg);
+    pending.push_back(std::move(e));
   }
 }
 
 }  // namespace
+
+event EventOf(std::expected<std::string, frameError> frame) {
+  if (!frame) {
+    const frameError& err = frame.error();
+    if (err.fault == frameFault::ended || err.fault == frameFault::truncated)
+      return ended{err.fault == frameFault::ended, err.message};
+    return unreadable{errParse, err.message};
+  }
+  auto msg = json::parse(*frame);
+  if (!msg) return unreadable{errParse, "not JSON: " + msg.error().text};
+  // (Moved in place: GCC 12 sees uninitialised bytes in a temporary's move.)
+  event e(std::in_place_type<incoming>);
+  std::get<incoming>(e).message = std::move(*msg);
+  return e;
+}
 
 int Serve(std::FILE* in, std::FILE* out, std::FILE* log) {
   auto box = std::make_shared<inbox>();

@@ -252,6 +252,27 @@ TEST_F(Server, WatchedFilesAreReadAgain) {
   EXPECT_EQ(diagnostics(c, "branch/n7.md"), "{\"items\":[],\"kind\":\"full\"}");
 }
 
+TEST_F(Server, NotesThatAreNotUTF8OrCannotBeRead) {
+  // Bytes that are not UTF-8 count one character each; a note that cannot
+  // be read is left out with a line in the log.
+  spit("bad.md", "\xFF\xFE [x](gone.md)\n");
+  fs::create_symlink(dir_ + "/ws/nowhere", dir_ + "/ws/dead.md");
+  lspClient c(errFile());
+  start(c);
+  EXPECT_EQ(diagnostics(c, "bad.md"),
+            "{\"items\":[{\"code\":\"no-such-file\",\"message\":\"no such file or folder: "
+            "gone.md\",\"range\":{\"end\":{\"character\":14,\"line\":0},\"start\":{"
+            "\"character\":3,\"line\":0}},\"severity\":1,\"source\":\"quillmd\"}],\"kind\":\"full\"}");
+  EXPECT_EQ(W(At(c.Request("textDocument/diagnostic",
+                           json::Object{{"textDocument", json::Object{{"uri", uri("dead.md")}}}}),
+                 "error")),
+            "{\"code\":-32803,\"message\":\"not a note of the workspace: " + uri("dead.md") + "\"}");
+  c.Request("shutdown", nullptr);
+  c.Notify("exit", nullptr);
+  EXPECT_EQ(c.Wait(), 0);
+  EXPECT_EQ(c.Stderr(), "quillmd lsp: cannot read dead.md: No such file or directory\n");
+}
+
 TEST_F(Server, BadInputIsAnswered) {
   lspClient c;
   auto next = [&] {

@@ -21,6 +21,7 @@
 
 #include "core/json/json.h"
 #include "core/notes/index/index.h"
+#include "core/notes/lsp/internal/framing.h"
 #include "core/notes/lsp/internal/session.h"
 
 namespace quill::lsp {
@@ -44,6 +45,10 @@ struct ended {  // the stream from the client is over
   std::string why;
 };
 using event = std::variant<incoming, unreadable, indexed, ended>;
+
+// The event a frame read from the client stands for: a message, one that
+// cannot be read, or the end of the stream.
+event EventOf(std::expected<std::string, frameError> frame);
 
 // A message's id, as written back: a number the reader made a double is an
 // integer again when it is whole.
