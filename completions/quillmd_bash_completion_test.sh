@@ -50,15 +50,15 @@ check '--check|--diff|--ext|--help|-d|-j|-l|-w|' fmt -w -
 check '--id-prefix|' html --i
 check '--json|' check --j
 check '--cell|' dump --c
+check 'lsp|' l
+check '--help|--stdio|' lsp --
+check '' lsp ''
 check '' fmt -j ''
 check '' html --page --title ''
 check '' nosuch ''
 check 'a.md|b.markdown|plain|plans|' fmt -w ''
 check 'plans/q3.md|' check plans/
 check 'a.md|' html a
-check 'lsp|' l
-check '--help|--stdio|' lsp --
-check '' lsp ''
 [[ ${opts[*]} == '-o filenames' ]] || { echo "FAIL: paths complete without -o filenames"; failed=1; }
 
 commands=$("$quillmd" help 2>&1 | sed -n 's/^  quillmd \([a-z]*\).*/\1/p')
