@@ -252,6 +252,37 @@ TEST_F(Server, WatchedFilesAreReadAgain) {
   EXPECT_EQ(diagnostics(c, "branch/n7.md"), "{\"items\":[],\"kind\":\"full\"}");
 }
 
+TEST_F(Server, FoldersComeAndGo) {
+  fs::create_directories(dir_ + "/ws2");
+  std::ofstream(dir_ + "/ws2/c.md") << "[x](y.md)\n";
+  lspClient c;
+  start(c);
+  std::string other = "file://" + dir_ + "/ws2";
+  auto pull = [&](const std::string& u) {
+    return W(c.Request("textDocument/diagnostic",
+                       json::Object{{"textDocument", json::Object{{"uri", u}}}}));
+  };
+  c.Notify("workspace/didChangeWorkspaceFolders",
+           json::Object{{"event", json::Object{{"added", json::Array{json::Object{{"uri", other}, {"name", "2"}}}},
+                                               {"removed", json::Array{}}}}});
+  EXPECT_TRUE(c.Until([](const json::Value& m) {
+                 return W(m).find("\"kind\":\"end\"") != std::string::npos;
+               }).has_value());
+  EXPECT_NE(pull(other + "/c.md").find("no such file or folder: y.md"), std::string::npos);
+  c.Notify("workspace/didChangeWorkspaceFolders",
+           json::Object{{"event", json::Object{{"added", json::Array{}},
+                                               {"removed", json::Array{json::Object{{"uri", other}, {"name", "2"}}}}}}});
+  EXPECT_NE(pull(other + "/c.md").find("-32803"), std::string::npos);
+  // A note outside every folder is served in a folder of its own.
+  std::string lone = "file://" + dir_ + "/ws2/lone.md";
+  c.Notify("textDocument/didOpen",
+           json::Object{{"textDocument", json::Object{{"uri", lone}, {"languageId", "markdown"},
+                                                      {"version", 4}, {"text", "[c](c.md) [z](z.md)\n"}}}});
+  std::string got = pull(lone);
+  EXPECT_NE(got.find("no such file or folder: z.md"), std::string::npos) << got;
+  EXPECT_EQ(got.find("c.md"), std::string::npos) << got;
+}
+
 TEST_F(Server, NotesThatAreNotUTF8OrCannotBeRead) {
   // Bytes that are not UTF-8 count one character each; a note that cannot
   // be read is left out with a line in the log.
