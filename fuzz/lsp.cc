@@ -89,9 +89,10 @@ void edits(std::string_view input) {
   }
   s.Settle();
   for (const auto& f : s.Session().folders) {
-    std::vector<ix::noteText> texts;
-    for (const auto& [path, note] : f->notes) texts.push_back({path, note.Text()});
-    ix::Index fresh(std::move(texts));
+    // (Indexed here one by one: the index's own threads would slow the fuzzer.)
+    std::vector<ix::note> entries;
+    for (const auto& [path, note] : f->notes) entries.push_back(ix::IndexNote(path, note.Text()));
+    ix::Index fresh(std::move(entries));
     fuzz::check(f->index.Notes().size() == fresh.Notes().size(), "the index lost or gained notes");
     for (const ix::note& n : fresh.Notes()) {
       const ix::note* got = f->index.Find(n.path);
