@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <expected>
 #include <functional>
 #include <map>
 #include <set>
@@ -54,8 +55,8 @@ event EventOf(std::expected<std::string, frameError> frame);
 // integer again when it is whole.
 json::Value IdOf(const json::Value& message);
 
-// The requests the server answers with a handler of session and params, and
-// what each announces in initialize's capabilities.
+// A request the server answers with a handler (server.cc's table lists
+// them; a method's presence there is what announces its capability).
 struct method {
   std::string_view name;
   handler run;
