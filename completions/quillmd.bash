@@ -1,7 +1,7 @@
 # bash completion for quillmd.
 #
 # Completes the commands, each command's options, and after them the notes
-# (*.md, *.markdown) and folders the commands read; nothing after an option
+# (*.md, *.markdown) and folders the commands read (lsp reads none); nothing after an option
 # that takes a value (-j N, --ext LIST, --id-prefix P, --css URL, --title
 # TEXT), whose value is the user's own.
 #
@@ -13,7 +13,7 @@ _quillmd() {
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W \
-      'blocks parse stats inlines canon dump fmt html check help --help --version' -- "$cur")
+      'blocks parse stats inlines canon dump fmt html check lsp help --help --version' -- "$cur")
     return
   fi
   local options
@@ -21,6 +21,7 @@ _quillmd() {
     fmt) options='-w -l -d -j --check --diff --ext --help' ;;
     html) options='--unsafe --escape-html --id-prefix --page --css --title --help' ;;
     check) options='--json --help' ;;
+    lsp) options='--stdio --help' ;;
     inlines | canon | dump) options='--cell --help' ;;
     blocks | parse | stats) options='--help' ;;
     *) return ;;
@@ -32,6 +33,7 @@ _quillmd() {
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     return
   fi
+  [[ ${COMP_WORDS[1]} == lsp ]] && return  # it reads no files
   compopt -o filenames
   mapfile -t COMPREPLY < <(compgen -d -- "$cur"
     compgen -f -X '!*.md' -- "$cur"

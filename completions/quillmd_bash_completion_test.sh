@@ -50,6 +50,9 @@ check '--check|--diff|--ext|--help|-d|-j|-l|-w|' fmt -w -
 check '--id-prefix|' html --i
 check '--json|' check --j
 check '--cell|' dump --c
+check 'lsp|' l
+check '--help|--stdio|' lsp --
+check '' lsp ''
 check '' fmt -j ''
 check '' html --page --title ''
 check '' nosuch ''

@@ -104,3 +104,9 @@ put vocab addr6 '\x03fd7a:115c:a1e0::1'
 put vocab mapped '\x03::ffff:1.2.3.4'
 put vocab prefix4 '\x04100.64.0.0/10'
 put vocab prefix6 '\x04fd7a:115c:a1e0::/48'
+
+# The language server: a session of framed messages (first byte even), and
+# edit programs of six bytes an edit (first byte odd).
+put lsp session '\x00Content-Length: 148\r\n\r\n{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///fuzz/a.md","version":1,"text":"# A\\n[b](b.md#x) [^1]\\n"}}}Content-Length: 223\r\n\r\n{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///fuzz/a.md","version":2},"contentChanges":[{"range":{"start":{"line":1,"character":3},"end":{"line":0,"character":1}},"text":"z"}]}}Content-Length: 113\r\n\r\n{"jsonrpc":"2.0","id":1,"method":"textDocument/diagnostic","params":{"textDocument":{"uri":"file:///fuzz/a.md"}}}Content-Length: 62\r\n\r\n{"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}}Content-Length: 104\r\n\r\n{"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///fuzz/a.md"}}}Content-Length: 44\r\n\r\n{"jsonrpc":"2.0","id":2,"method":"shutdown"}Content-Length: 33\r\n\r\n{"jsonrpc":"2.0","method":"exit"}'
+put lsp bad '\x00Content-Type: x\r\n\r\nContent-Length: 5\r\n\r\n{nopeContent-Length: 3\r\n\r\n[1]'
+put lsp edits '\x01\x00\x02\x03\x02\x05\x05\x01\x00\x00\x09\x09\x0a\x07\x00\x00\x00\x00\x00\x06\x00\x00\x00\x00\x03'

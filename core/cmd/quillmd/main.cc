@@ -43,6 +43,12 @@ const quillmd::command commands[] = {
      "      workspace root (a link's leading / starts there); a file joins its folder's.\n"
      "      Status 1 when anything was found.",
      "quillmd check notes/", quillmd::runCheck},
+    {"lsp", "[--stdio]",
+     "the language server for editors, on standard input and output: the workspace\n"
+     "      folders the editor names are walked as by fmt; it offers symbols, folding,\n"
+     "      formatting, links, rename, completion and check's findings as diagnostics.\n"
+     "      Status 0 after shutdown then exit. doc/lsp.md tells how editors start it.",
+     "nvim: vim.lsp.start({name = 'quillmd', cmd = {'quillmd', 'lsp'}})", quillmd::runLsp},
 };
 
 void describe(std::FILE* f, const quillmd::command& c) {

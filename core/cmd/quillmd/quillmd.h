@@ -87,6 +87,9 @@ int runHTML(const std::vector<std::string>& args, const io& s);
 // status 1 when anything was found. Each folder is a workspace root; a file
 // joins its folder's.
 int runCheck(const std::vector<std::string>& args, const io& s);
+// lsp [--stdio]: the language server (core/notes/lsp/lsp.h) on s.in and
+// s.out, logging on s.err; status 0 after shutdown then exit, else 1.
+int runLsp(const std::vector<std::string>& args, const io& s);
 
 // Writes the JSON form of an inline node list, children included.
 void writeInlines(jsonOut& j, quill::markdown::inlList nodes);

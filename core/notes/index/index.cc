@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -665,7 +666,10 @@ Index::Index(std::vector<note> notes) {
 }
 
 void Index::Update(std::string path, std::string text) {
-  note n = IndexNote(std::move(path), std::move(text));
+  Update(IndexNote(std::move(path), std::move(text)));
+}
+
+void Index::Update(note n) {
   auto [it, fresh] = slots_.try_emplace(n.path, static_cast<uint32_t>(notes_.size()));
   if (fresh) {
     notes_.push_back(std::move(n));
@@ -674,6 +678,22 @@ void Index::Update(std::string path, std::string text) {
     notes_[it->second] = std::move(n);
   }
   addBacklinks(it->second);
+}
+
+void Index::Remove(std::string_view path) {
+  auto it = slots_.find(std::string(path));
+  if (it == slots_.end()) return;
+  uint32_t slot = it->second, last = static_cast<uint32_t>(notes_.size() - 1);
+  dropBacklinks(slot);
+  slots_.erase(it);
+  if (slot != last) {
+    // The backlinks name notes by slot: the last note's move with it.
+    dropBacklinks(last);
+    notes_[slot] = std::move(notes_[last]);
+    slots_[notes_[slot].path] = slot;
+    addBacklinks(slot);
+  }
+  notes_.pop_back();
 }
 
 const note* Index::Find(std::string_view path) const {
@@ -728,56 +748,91 @@ lookup DiskLookup(std::filesystem::path root) {
   };
 }
 
-std::vector<finding> Check(const Index& index, const lookup& exists) {
-  // The folders that hold notes exist, whatever lookup says.
-  std::unordered_set<std::string_view> folders{""};
-  for (const note& n : index.Notes())
-    for (size_t s = n.path.find('/'); s != std::string::npos; s = n.path.find('/', s + 1))
-      folders.insert(std::string_view(n.path).substr(0, s));
-  // Each note's anchors, as a set, made when first needed.
-  std::unordered_map<const note*, std::unordered_set<std::string_view>> anchorSets;
-  auto anchorsOf = [&](const note* n) -> const std::unordered_set<std::string_view>& {
-    auto [it, fresh] = anchorSets.try_emplace(n);
-    if (fresh)
-      for (const anchor& a : n->anchors) it->second.insert(a.name);
-    return it->second;
-  };
+namespace {
 
-  std::vector<finding> out;
-  for (const note& n : index.Notes()) {
+// The checks of Check, note by note, with what they share between notes
+// made once and only when a note needs it.
+class checker {
+ public:
+  checker(const Index& index, const lookup& exists) : index_(index), exists_(exists) {}
+
+  // Appends n's findings, by position.
+  void check(const note& n, std::vector<finding>& out) {
     std::vector<std::pair<int64_t, finding>> found;
-    auto add = [&](const position& at, std::string message) {
-      found.push_back({at.offset, {n.path, at.line, at.column, std::move(message)}});
+    auto add = [&](const position& at, problem kind, std::string message) {
+      found.push_back({at.offset, {n.path, at.line, at.column, std::move(message), kind}});
     };
     for (const link& l : n.links) {
       if (l.target == targetKind::external) continue;
       if (l.target == targetKind::aboveRoot) {
-        add(l.at, "link climbs above the workspace root: " + l.dest);
+        add(l.at, problem::aboveRoot, "link climbs above the workspace root: " + l.dest);
         continue;
       }
-      const note* target = index.Find(l.path);
-      if (!target && !folders.contains(l.path) && exists(l.path) == entry::none) {
-        add(l.at, "no such file or folder: " + l.dest);
+      const note* target = index_.Find(l.path);
+      if (!target && !holdsNotes(l.path) && exists_(l.path) == entry::none) {
+        add(l.at, problem::noSuchFile, "no such file or folder: " + l.dest);
         continue;
       }
       if (target && l.hasFragment && !topOfPage(l.fragment) &&
           !anchorsOf(target).contains(l.fragment))
-        add(l.at, "no anchor \"" + l.fragment + "\" in " +
-                      (target == &n ? std::string("this note") : target->path));
+        add(l.at, problem::noSuchAnchor,
+            "no anchor \"" + l.fragment + "\" in " +
+                (target == &n ? std::string("this note") : target->path));
     }
     std::unordered_map<std::string_view, const footnote*> defined;
     for (const footnote& d : n.footnoteDefs) {
       auto [it, fresh] = defined.try_emplace(d.label, &d);
       if (!fresh)
-        add(d.at, "footnote [^" + d.label + "] defined again (first on line " +
-                      std::to_string(it->second->at.line) + ")");
+        add(d.at, problem::footnoteRedefined,
+            "footnote [^" + d.label + "] defined again (first on line " +
+                std::to_string(it->second->at.line) + ")");
     }
     for (const footnote& r : n.footnoteRefs)
-      if (!defined.contains(r.label)) add(r.at, "footnote [^" + r.label + "] has no definition");
+      if (!defined.contains(r.label))
+        add(r.at, problem::footnoteUndefined, "footnote [^" + r.label + "] has no definition");
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& f : found) out.push_back(std::move(f.second));
   }
+
+ private:
+  // The folders that hold notes exist, whatever lookup says.
+  bool holdsNotes(std::string_view path) {
+    if (!folders_) {
+      folders_.emplace();
+      folders_->insert("");
+      for (const note& n : index_.Notes())
+        for (size_t s = n.path.find('/'); s != std::string::npos; s = n.path.find('/', s + 1))
+          folders_->insert(std::string_view(n.path).substr(0, s));
+    }
+    return folders_->contains(path);
+  }
+
+  const std::unordered_set<std::string_view>& anchorsOf(const note* n) {
+    auto [it, fresh] = anchorSets_.try_emplace(n);
+    if (fresh)
+      for (const anchor& a : n->anchors) it->second.insert(a.name);
+    return it->second;
+  }
+
+  const Index& index_;
+  const lookup& exists_;
+  std::optional<std::unordered_set<std::string_view>> folders_;
+  std::unordered_map<const note*, std::unordered_set<std::string_view>> anchorSets_;
+};
+
+}  // namespace
+
+std::vector<finding> Check(const Index& index, const lookup& exists) {
+  checker c(index, exists);
+  std::vector<finding> out;
+  for (const note& n : index.Notes()) c.check(n, out);
+  return out;
+}
+
+std::vector<finding> Check(const Index& index, const lookup& exists, std::string_view path) {
+  std::vector<finding> out;
+  if (const note* n = index.Find(path)) checker(index, exists).check(*n, out);
   return out;
 }
 
@@ -800,7 +855,7 @@ std::vector<std::expected<noteText, finding>> ReadNotes(const std::filesystem::p
         ec = std::error_code(errno ? errno : EIO, std::generic_category());
     }
     if (ec)
-      out.push_back(std::unexpected(finding{path, 0, 0, "cannot read: " + ec.message()}));
+      out.push_back(std::unexpected(finding{path, 0, 0, "cannot read: " + ec.message(), problem::unreadable}));
     else
       out.push_back(noteText{path, std::move(text)});
   }

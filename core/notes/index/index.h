@@ -67,6 +67,7 @@ struct anchor {
   // A heading's text as shown (markdown::PlainText), for lists of headings
   // that need not parse the notes; "" for raw HTML's.
   std::string title = {};
+  friend bool operator==(const anchor&, const anchor&) = default;
 };
 
 enum class linkKind : uint8_t {
@@ -103,11 +104,13 @@ struct link {
   int64_t destFrom = 0;
   int64_t destTo = 0;
   int64_t end = 0;
+  friend bool operator==(const link&, const link&) = default;
 };
 
 struct footnote {
   std::string label;  // "1" of "[^1]"
   position at;        // its "["
+  friend bool operator==(const footnote&, const footnote&) = default;
 };
 
 // What one note declares and where it points, in the order of the text.
@@ -117,6 +120,7 @@ struct note {
   std::vector<link> links;
   std::vector<footnote> footnoteRefs;
   std::vector<footnote> footnoteDefs;
+  friend bool operator==(const note&, const note&) = default;
 };
 
 struct noteText {
@@ -151,9 +155,16 @@ class Index {
   // Indexes path again (or for the first time, as the last note) from text;
   // the entries of other notes stay as they were.
   void Update(std::string path, std::string text);
+  // The same with entries IndexNote made (on a thread of the caller's, say):
+  // they replace those of the note of the same path, or come last.
+  void Update(note n);
+  // Forgets the note at path (nothing when there is none); the last note
+  // takes its place in Notes(), so removing costs the entries of two notes,
+  // not a pass over all of them.
+  void Remove(std::string_view path);
 
   // The notes in the order given. Pointers into the index (notes, links)
-  // stay valid until the next Update.
+  // stay valid until the next Update or Remove.
   std::span<const note> Notes() const { return notes_; }
   const note* Find(std::string_view path) const;
 
@@ -178,6 +189,17 @@ class Index {
 // ---------------------------------------------------------------------------
 // Checking
 
+// The kinds of findings, for programs that treat them apart (an editor
+// offering the nearest anchor for a missing one).
+enum class problem : uint8_t {
+  unreadable,          // the note cannot be read (a caller's finding: Check never makes one)
+  noSuchFile,          // a link's target is not there
+  aboveRoot,           // a relative link climbs above the workspace root
+  noSuchAnchor,        // a link's fragment is no anchor of its target note
+  footnoteUndefined,   // a footnote reference without a definition
+  footnoteRedefined,   // a footnote defined again
+};
+
 // Something wrong in a note, where it is (line and column as in position;
 // 0 where it concerns the whole note, as a note that cannot be read).
 struct finding {
@@ -185,6 +207,7 @@ struct finding {
   int32_t line = 0;
   int32_t column = 0;
   std::string message;
+  problem kind = problem::unreadable;
   friend bool operator==(const finding&, const finding&) = default;
 };
 
@@ -212,6 +235,10 @@ lookup DiskLookup(std::filesystem::path root);
 // - a footnote defined again: "footnote [^x] defined again (first on line N)".
 // External links are never checked.
 std::vector<finding> Check(const Index& index, const lookup& exists);
+// The findings of the note at path alone (none when the index lacks it):
+// what Check of the whole index gives for that note, at the cost of that
+// note's links, for a program that checks a note as it is edited.
+std::vector<finding> Check(const Index& index, const lookup& exists, std::string_view path);
 
 // Reads the notes at root/path for each of paths, in order; a file that
 // cannot be read gives a finding in its place ("cannot read: reason").

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -349,6 +351,76 @@ TEST(Index, UpdateReplacesOneNote) {
   index.Update("new.md", "[q3](plans/q3.md#costs)\n");
   EXPECT_EQ(index.Notes().back().path, "new.md");
   EXPECT_EQ(index.LinksTo("plans/q3.md", "costs").size(), 1u);
+}
+
+TEST(Index, UpdateWithEntriesAndRemove) {
+  // Entries made apart, then added, replaced and removed: at each step the
+  // index is what a fresh one of the same notes would be (backlinks too).
+  auto fresh = [](std::vector<ix::noteText> notes) { return ix::Index(std::move(notes)); };
+  auto same = [](const ix::Index& got, const ix::Index& want) {
+    ASSERT_EQ(got.Notes().size(), want.Notes().size());
+    for (const ix::note& n : want.Notes()) {
+      const ix::note* g = got.Find(n.path);
+      ASSERT_NE(g, nullptr) << n.path;
+      EXPECT_EQ(*g, n);
+      for (const ix::link& l : n.links) {
+        if (l.target != ix::targetKind::local) continue;
+        std::vector<std::string> a, b;
+        for (const ix::backlink& x : got.LinksTo(l.path)) a.push_back(x.from->path + x.link->dest);
+        for (const ix::backlink& x : want.LinksTo(l.path)) b.push_back(x.from->path + x.link->dest);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << l.path;
+      }
+    }
+  };
+  std::string a = "# A\n[b](b.md#b) [c](c.md)\n", b = "# B\n[a](a.md#a)\n", c = "[b](b.md)\n";
+  ix::Index index;
+  index.Update(ix::IndexNote("a.md", a));
+  index.Update(ix::IndexNote("b.md", b));
+  index.Update(ix::IndexNote("c.md", c));
+  same(index, fresh({{"a.md", a}, {"b.md", b}, {"c.md", c}}));
+  index.Update(ix::IndexNote("b.md", "# Other\n"));
+  same(index, fresh({{"a.md", a}, {"b.md", "# Other\n"}, {"c.md", c}}));
+  index.Remove("a.md");  // the last note moves into its place
+  same(index, fresh({{"b.md", "# Other\n"}, {"c.md", c}}));
+  EXPECT_EQ(index.Notes()[0].path, "c.md");
+  EXPECT_TRUE(index.LinksTo("c.md").empty());
+  index.Remove("nothing.md");
+  index.Remove("c.md");  // the last itself
+  same(index, fresh({{"b.md", "# Other\n"}}));
+  EXPECT_TRUE(index.LinksTo("b.md").empty());
+  index.Remove("b.md");
+  EXPECT_TRUE(index.Notes().empty());
+}
+
+TEST(Index, CheckOfOneNoteIsItsShareOfTheWhole) {
+  ix::Index index = loadFixture();
+  index.Update("footnotes.md", "[^a] [^b]\n\n[^a]: x\n[^a]: y\n[q](plans/q3.md#nope)\n");
+  ix::lookup disk = ix::DiskLookup(fixture);
+  std::vector<ix::finding> whole = ix::Check(index, disk);
+  std::set<ix::problem> kinds;
+  for (const ix::note& n : index.Notes()) {
+    std::vector<ix::finding> want;
+    for (const ix::finding& f : whole)
+      if (f.path == n.path) want.push_back(f);
+    EXPECT_EQ(ix::Check(index, disk, n.path), want) << n.path;
+  }
+  for (const ix::finding& f : whole) kinds.insert(f.kind);
+  // Every kind Check makes is among them, each named as its message says.
+  EXPECT_EQ(kinds, (std::set<ix::problem>{ix::problem::noSuchFile, ix::problem::aboveRoot,
+                                          ix::problem::noSuchAnchor,
+                                          ix::problem::footnoteUndefined,
+                                          ix::problem::footnoteRedefined}));
+  for (const ix::finding& f : whole) {
+    std::string_view says = f.kind == ix::problem::noSuchFile          ? "no such file"
+                            : f.kind == ix::problem::aboveRoot         ? "climbs above"
+                            : f.kind == ix::problem::noSuchAnchor      ? "no anchor"
+                            : f.kind == ix::problem::footnoteUndefined ? "has no definition"
+                                                                       : "defined again";
+    EXPECT_NE(f.message.find(says), std::string::npos) << f.message;
+  }
+  EXPECT_TRUE(ix::Check(index, disk, "not/there.md").empty());
 }
 
 TEST(Index, ThreadsGiveWhatOneNoteAtATimeGives) {
