@@ -111,10 +111,20 @@ TEST_F(Server, InitializeAnnouncesAndNegotiates) {
   lspClient c;
   json::Value r = start(c);
   EXPECT_EQ(W(At(r, "result")),
-            "{\"capabilities\":{\"diagnosticProvider\":{\"interFileDependencies\":true,"
-            "\"workspaceDiagnostics\":false},\"textDocumentSync\":{\"change\":2,\"openClose\":true,"
-            "\"save\":{\"includeText\":false}},\"workspace\":{\"workspaceFolders\":{"
-            "\"changeNotifications\":true,\"supported\":true}}},\"positionEncoding\":\"utf-16\","
+            "{\"capabilities\":{\"codeActionProvider\":{\"codeActionKinds\":[\"quickfix\"]},"
+            "\"completionProvider\":{\"triggerCharacters\":[\"(\",\"/\",\"#\",\"^\"]},"
+            "\"definitionProvider\":true,\"diagnosticProvider\":{\"interFileDependencies\":true,"
+            "\"workspaceDiagnostics\":false},\"documentFormattingProvider\":true,"
+            "\"documentHighlightProvider\":true,\"documentLinkProvider\":{},"
+            "\"documentRangeFormattingProvider\":true,\"documentSymbolProvider\":true,"
+            "\"foldingRangeProvider\":true,\"hoverProvider\":true,\"referencesProvider\":true,"
+            "\"renameProvider\":{\"prepareProvider\":true},\"selectionRangeProvider\":true,"
+            "\"textDocumentSync\":{\"change\":2,\"openClose\":true,\"save\":{\"includeText\":false}},"
+            "\"workspace\":{\"fileOperations\":{\"willRename\":{\"filters\":["
+            "{\"pattern\":{\"glob\":\"**/*\",\"matches\":\"file\"}},"
+            "{\"pattern\":{\"glob\":\"**\",\"matches\":\"folder\"}}]}},"
+            "\"workspaceFolders\":{\"changeNotifications\":true,\"supported\":true}},"
+            "\"workspaceSymbolProvider\":true},\"positionEncoding\":\"utf-16\","
             "\"serverInfo\":{\"name\":\"quillmd\",\"version\":\"" +
                 std::string(quill::version) + "\"}}");
   lspClient utf8;
