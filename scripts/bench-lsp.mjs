@@ -124,8 +124,21 @@ server.on('error', (e) => {
   log(`cannot start ${command[0]}: ${e.message}`);
   process.exit(1);
 });
+// A server that stops before it is asked to, or does not answer in time, ends
+// the run (and is stopped by its PID if it still runs).
+let closing = false;
 let exited = false;
-const exit = new Promise((done) => server.on('exit', () => ((exited = true), done())));
+const exit = new Promise((done) =>
+  server.on('exit', (code, signal) => {
+    exited = true;
+    if (!closing) {
+      log(`the server stopped (${signal ?? code}) before it was asked to`);
+      process.exit(1);
+    }
+    done();
+  }),
+);
+process.on('exit', () => exited || server.kill());
 
 const pending = new Map();
 let nextId = 1;
@@ -237,6 +250,13 @@ const next = (test) =>
     listeners.add(listener);
   });
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const within = (seconds, what, promise) =>
+  Promise.race([
+    promise,
+    sleep(seconds * 1000).then(() => {
+      throw new Error(`no ${what} within ${seconds} s`);
+    }),
+  ]);
 
 // --- The four figures ----------------------------------------------------------
 
@@ -262,15 +282,17 @@ notify('workspace/didChangeConfiguration', { settings });
 
 // 1. Start to a complete workspace/symbol answer.
 let found = 0;
+let asked = 0;
 for (;;) {
-  const symbols = (await request('workspace/symbol', { query: '' })) ?? [];
+  asked++;
+  const symbols = (await within(600, 'workspace/symbol answer', request('workspace/symbol', { query: '' }))) ?? [];
   const got = new Set(symbols.map((s) => `${pathOf(s.location.uri)}:${s.location.range?.start.line}`));
   found = [...expected].filter((key) => got.has(key)).length;
   if (found === expected.size || performance.now() - started > 600e3) break;
   await sleep(10);
 }
 const startSeconds = (performance.now() - started) / 1000;
-log(`workspace/symbol: ${found} of ${expected.size} headings after ${startSeconds.toFixed(2)} s`);
+log(`workspace/symbol: ${found} of ${expected.size} headings after ${startSeconds.toFixed(2)} s (answer ${asked})`);
 
 // 3. Edits of the big note to their diagnostics.
 const pull = capabilities.diagnosticProvider !== undefined;
@@ -288,7 +310,7 @@ async function diagnosed(version, send) {
           (m.params.version === undefined || m.params.version === version),
       );
   send();
-  await (published ?? request('textDocument/diagnostic', { textDocument: { uri: bigUri } }));
+  await within(60, `diagnostics of version ${version}`, published ?? request('textDocument/diagnostic', { textDocument: { uri: bigUri } }));
 }
 open.set(bigUri, text);
 await diagnosed(1, () =>
@@ -331,11 +353,11 @@ const refTimes = [];
 let refsFound = 0;
 for (let i = 0; i < 20; i++) {
   const sent = performance.now();
-  const refs = await request('textDocument/references', {
-    textDocument: { uri: refUri },
-    position,
-    context: { includeDeclaration: true },
-  });
+  const refs = await within(
+    60,
+    'references',
+    request('textDocument/references', { textDocument: { uri: refUri }, position, context: { includeDeclaration: true } }),
+  );
   refTimes.push(performance.now() - sent);
   refsFound = refs?.length ?? 0;
 }
@@ -345,10 +367,10 @@ log(`references: ${refsFound} locations, p50 ${refP50.toFixed(1)} ms`);
 // 2. Peak memory, then a clean exit.
 const status = readFileSync(`/proc/${server.pid}/status`, 'utf8');
 const peakMiB = Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) / 1024;
-await request('shutdown', null);
+closing = true;
+await within(10, 'shutdown answer', request('shutdown', null));
 notify('exit', null);
 await Promise.race([exit, sleep(10e3)]);
-if (!exited) server.kill();
 
 const remarks = [
   found === expected.size ? `${found} headings` : `INCOMPLETE: ${found} of ${expected.size} headings`,
