@@ -12,8 +12,8 @@
 //      or, for a server that declares pull diagnostics, the answer to
 //      textDocument/diagnostic asked right after the change;
 //   4. the median of 20 textDocument/references of the heading that links
-//      from the most notes point to (the answer holding one location a note
-//      at least).
+//      from the most notes point to (an answer with fewer locations than
+//      linking notes is flagged).
 // Servers that ask their client to parse notes and to read the folder
 // (custom requests markdown/parse, markdown/fs/*, findMarkdownFilesInWorkspace)
 // get their answers from here, with markdown-it and node's fs, as editors
@@ -117,7 +117,7 @@ log(`${files.length} notes, ${expected.size} headings; references of ${refKey.sl
 
 // --- A client over the child's pipes -----------------------------------------
 
-const open = new Map(); // uri -> text of the notes open in the client
+const open = new Map(); // path -> text of the notes open in the client
 const server = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'inherit'] });
 const started = performance.now();
 server.on('error', (e) => {
@@ -156,8 +156,7 @@ function request(method, params) {
 }
 const notify = (method, params) => send({ method, params });
 
-// Answers to the requests of a server that leaves parsing and the file system
-// to its client; any other request gets null.
+// The peer's settings, link validation on, sent to every server.
 const settings = {
   markdown: {
     server: { log: 'off' },
@@ -175,8 +174,11 @@ const settings = {
     },
   },
 };
+// Answers to the requests of a server that leaves parsing and the file system
+// to its client; any other request gets null.
 const handlers = {
-  'markdown/parse': ({ uri, text }) => md.parse(text ?? open.get(uri) ?? readFileSync(pathOf(uri), 'utf8'), {}),
+  'markdown/parse': ({ uri, text }) =>
+    md.parse(text ?? open.get(pathOf(uri)) ?? readFileSync(pathOf(uri), 'utf8'), {}),
   'markdown/fs/readFile': ({ uri }) => Array.from(readFileSync(pathOf(uri))),
   'markdown/fs/stat': ({ uri }) => {
     try {
@@ -312,7 +314,7 @@ async function diagnosed(version, send) {
   send();
   await within(60, `diagnostics of version ${version}`, published ?? request('textDocument/diagnostic', { textDocument: { uri: bigUri } }));
 }
-open.set(bigUri, text);
+open.set(big, text);
 await diagnosed(1, () =>
   notify('textDocument/didOpen', { textDocument: { uri: bigUri, languageId: 'markdown', version: 1, text } }),
 );
@@ -328,7 +330,7 @@ for (let version = 2; version < 52; version++) {
   const typed = version % 2 === 0;
   const range = { start: { line, character: column }, end: { line, character: column + (typed ? 0 : 1) } };
   text = text.slice(0, lineStart + column) + (typed ? 'x' : '') + text.slice(lineStart + column + (typed ? 0 : 1));
-  open.set(bigUri, text);
+  open.set(big, text);
   const sent = performance.now();
   await diagnosed(version, () =>
     notify('textDocument/didChange', {
@@ -343,11 +345,13 @@ log(`edit to diagnostics (${pull ? 'pulled' : 'published'}): p50 ${percentile(ed
 
 // 4. References of the most linked heading.
 const refUri = uriOf(refPath);
-if (!open.has(refUri)) {
-  open.set(refUri, readFileSync(refPath, 'utf8'));
-  notify('textDocument/didOpen', { textDocument: { uri: refUri, languageId: 'markdown', version: 1, text: open.get(refUri) } });
+if (!open.has(refPath)) {
+  open.set(refPath, readFileSync(refPath, 'utf8'));
+  notify('textDocument/didOpen', {
+    textDocument: { uri: refUri, languageId: 'markdown', version: 1, text: open.get(refPath) },
+  });
 }
-const headingLine = open.get(refUri).split('\n')[refLine];
+const headingLine = open.get(refPath).split('\n')[refLine];
 const position = { line: refLine, character: /^ {0,3}#+[ \t]*/.exec(headingLine)?.[0].length ?? 0 };
 const refTimes = [];
 let refsFound = 0;
