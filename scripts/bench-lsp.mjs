@@ -39,8 +39,8 @@ if (dashes !== '--' || command.length === 0) {
 }
 const folder = resolve(folderArg);
 const big = resolve(bigArg);
-const load = async (name) =>
-  (await import(pathToFileURL(createRequire(join(resolve(tools), 'package.json')).resolve(name)).href)).default;
+const fromTools = createRequire(join(resolve(tools), 'package.json'));
+const load = async (name) => (await import(pathToFileURL(fromTools.resolve(name)).href)).default;
 const md = new (await load('markdown-it'))({ html: true });
 const Slugger = await load('github-slugger');
 
@@ -113,7 +113,8 @@ const [refKey, refNotes] = [...linkers]
 if (!refNotes) throw new Error(`no link to a heading in ${folder}`);
 const refPath = refKey.slice(0, refKey.lastIndexOf(':'));
 const refLine = Number(refKey.slice(refKey.lastIndexOf(':') + 1));
-log(`${files.length} notes, ${expected.size} headings; references of ${refKey.slice(folder.length + 1)} (linked from ${refNotes} notes)`);
+log(`${files.length} notes, ${expected.size} headings;`,
+  `references of ${refKey.slice(folder.length + 1)} (linked from ${refNotes} notes)`);
 
 // --- A client over the child's pipes -----------------------------------------
 
@@ -287,14 +288,16 @@ let found = 0;
 let asked = 0;
 for (;;) {
   asked++;
-  const symbols = (await within(600, 'workspace/symbol answer', request('workspace/symbol', { query: '' }))) ?? [];
+  const answer = request('workspace/symbol', { query: '' });
+  const symbols = (await within(600, 'workspace/symbol answer', answer)) ?? [];
   const got = new Set(symbols.map((s) => `${pathOf(s.location.uri)}:${s.location.range?.start.line}`));
   found = [...expected].filter((key) => got.has(key)).length;
   if (found === expected.size || performance.now() - started > 600e3) break;
   await sleep(10);
 }
 const startSeconds = (performance.now() - started) / 1000;
-log(`workspace/symbol: ${found} of ${expected.size} headings after ${startSeconds.toFixed(2)} s (answer ${asked})`);
+log(`workspace/symbol: ${found} of ${expected.size} headings`,
+  `after ${startSeconds.toFixed(2)} s (answer ${asked})`);
 
 // 3. Edits of the big note to their diagnostics.
 const pull = capabilities.diagnosticProvider !== undefined;
@@ -312,7 +315,8 @@ async function diagnosed(version, send) {
           (m.params.version === undefined || m.params.version === version),
       );
   send();
-  await within(60, `diagnostics of version ${version}`, published ?? request('textDocument/diagnostic', { textDocument: { uri: bigUri } }));
+  const pulled = () => request('textDocument/diagnostic', { textDocument: { uri: bigUri } });
+  await within(60, `diagnostics of version ${version}`, published ?? pulled());
 }
 open.set(big, text);
 await diagnosed(1, () =>
@@ -320,7 +324,8 @@ await diagnosed(1, () =>
 );
 // The edits go to the end of the first line of the paragraph in the middle of
 // the note: a letter typed, then deleted.
-const paragraph = md.parse(text, {}).find((t) => t.type === 'paragraph_open' && t.map[0] >= text.split('\n').length / 2);
+const middle = text.split('\n').length / 2;
+const paragraph = md.parse(text, {}).find((t) => t.type === 'paragraph_open' && t.map[0] >= middle);
 const line = paragraph.map[0];
 let lineStart = 0;
 for (let i = 0; i < line; i++) lineStart = text.indexOf('\n', lineStart) + 1;
@@ -329,7 +334,8 @@ const edits = [];
 for (let version = 2; version < 52; version++) {
   const typed = version % 2 === 0;
   const range = { start: { line, character: column }, end: { line, character: column + (typed ? 0 : 1) } };
-  text = text.slice(0, lineStart + column) + (typed ? 'x' : '') + text.slice(lineStart + column + (typed ? 0 : 1));
+  const at = lineStart + column;
+  text = text.slice(0, at) + (typed ? 'x' : '') + text.slice(at + (typed ? 0 : 1));
   open.set(big, text);
   const sent = performance.now();
   await diagnosed(version, () =>
@@ -341,7 +347,8 @@ for (let version = 2; version < 52; version++) {
   edits.push(performance.now() - sent);
 }
 const editP95 = percentile(edits, 95);
-log(`edit to diagnostics (${pull ? 'pulled' : 'published'}): p50 ${percentile(edits, 50).toFixed(1)} ms, p95 ${editP95.toFixed(1)} ms`);
+log(`edit to diagnostics (${pull ? 'pulled' : 'published'}):`,
+  `p50 ${percentile(edits, 50).toFixed(1)} ms, p95 ${editP95.toFixed(1)} ms`);
 
 // 4. References of the most linked heading.
 const refUri = uriOf(refPath);
@@ -360,7 +367,11 @@ for (let i = 0; i < 20; i++) {
   const refs = await within(
     60,
     'references',
-    request('textDocument/references', { textDocument: { uri: refUri }, position, context: { includeDeclaration: true } }),
+    request('textDocument/references', {
+      textDocument: { uri: refUri },
+      position,
+      context: { includeDeclaration: true },
+    }),
   );
   refTimes.push(performance.now() - sent);
   refsFound = refs?.length ?? 0;
@@ -379,7 +390,10 @@ await Promise.race([exit, sleep(10e3)]);
 const remarks = [
   found === expected.size ? `${found} headings` : `INCOMPLETE: ${found} of ${expected.size} headings`,
   `diagnostics ${pull ? 'pulled' : 'published'}`,
-  refsFound >= refNotes ? `${refsFound} references` : `INCOMPLETE: ${refsFound} references from ${refNotes} notes`,
+  refsFound >= refNotes
+    ? `${refsFound} references`
+    : `INCOMPLETE: ${refsFound} references from ${refNotes} notes`,
 ];
-console.log([startSeconds.toFixed(2), peakMiB.toFixed(1), editP95.toFixed(1), refP50.toFixed(1), remarks.join(', ')].join('\t'));
+const figures = [startSeconds.toFixed(2), peakMiB.toFixed(1), editP95.toFixed(1), refP50.toFixed(1)];
+console.log([...figures, remarks.join(', ')].join('\t'));
 process.exit(0);
