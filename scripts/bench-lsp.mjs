@@ -311,7 +311,7 @@ async function diagnosed(version, send) {
     : next(
         (m) =>
           m.method === 'textDocument/publishDiagnostics' &&
-          m.params.uri === bigUri &&
+          pathOf(m.params.uri) === big &&
           (m.params.version === undefined || m.params.version === version),
       );
   send();
@@ -350,7 +350,7 @@ const editP95 = percentile(edits, 95);
 log(`edit to diagnostics (${pull ? 'pulled' : 'published'}):`,
   `p50 ${percentile(edits, 50).toFixed(1)} ms, p95 ${editP95.toFixed(1)} ms`);
 
-// 4. References of the most linked heading.
+// 4. References of the heading linked from the most notes.
 const refUri = uriOf(refPath);
 if (!open.has(refPath)) {
   open.set(refPath, readFileSync(refPath, 'utf8'));
