@@ -76,11 +76,6 @@ reply DocumentSymbol(session& s, const json::Value& params) {
 
 namespace {
 
-// At most this many symbols answer one query, the best first: enough that
-// no client needs a second page, few enough that an empty query over a
-// large workspace stays a reply of a few megabytes.
-constexpr size_t maxSymbols = 5000;
-
 bool wordChar(char32_t c) {
   return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -206,7 +201,6 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
     return !query.empty() && a.length < b.length;
   };
   std::stable_sort(found.begin(), found.end(), better);
-  if (found.size() > maxSymbols) found.resize(maxSymbols);
 
   json::Array out;
   out.reserve(found.size());
