@@ -93,12 +93,14 @@ void server::didClose(const json::Value& params) {
 }
 
 void server::reindexStale() {
-  for (const std::unique_ptr<folder>& f : s_.folders)
-    for (auto& [path, note] : f->notes)
-      if (note.stale) {
-        f->index.Update(path, note.Text());
-        note.stale = false;
-      }
+  // Every change of a text is also noted in changed_, until the publish
+  // that follows this; so a request costs the notes changed since, not a
+  // pass over the workspace.
+  for (const auto& [f, path] : changed_)
+    if (document* note = f->Find(path); note && note->stale) {
+      f->index.Update(path, note->Text());
+      note->stale = false;
+    }
 }
 
 }  // namespace quill::lsp
