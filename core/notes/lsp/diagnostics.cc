@@ -107,9 +107,10 @@ void server::publish() {
   // link to a changed note (its anchors, or whether it is there at all);
   // every open note once a walk has ended.
   std::set<std::pair<folder*, std::string>> due;
-  for (const std::unique_ptr<folder>& f : s_.folders)
-    for (const auto& [path, note] : f->notes)
-      if (note.open && recheckAll_) due.insert({f.get(), path});
+  if (recheckAll_)
+    for (const std::unique_ptr<folder>& f : s_.folders)
+      for (const auto& [path, note] : f->notes)
+        if (note.open) due.insert({f.get(), path});
   for (const auto& [f, path] : changed_) {
     due.insert({f, path});
     for (const ix::backlink& b : f->index.LinksTo(path)) due.insert({f, b.from->path});
