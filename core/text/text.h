@@ -4,7 +4,8 @@
 // widths, the quoted form of a text for messages, the safe form of text that
 // the service or another device chose (no control character, nothing that
 // reorders the line), the one-line preview, the White_Space
-// set, and simple lower-casing and case-insensitive comparison.
+// set, simple lower-casing and case-insensitive comparison, and the
+// percent escapes of URLs and URIs.
 //
 // Every function accepts arbitrary bytes. A byte that is not part of valid
 // UTF-8 (a stray continuation byte, a truncated or overlong sequence, an
@@ -121,5 +122,25 @@ std::string toLower(std::string_view s);
 // character, equal, or equal once both are lower-cased or both upper-cased.
 // Invalid bytes must match exactly.
 bool equalFold(std::string_view a, std::string_view b);
+
+// s with each "%" followed by two hex digits read as the byte they stand
+// for ("%2F" is "/"); any other "%" stays as it is.
+std::string percentDecoded(std::string_view s);
+
+// Appends s to out with each byte for which keep(byte) is false written as
+// "%" and two upper-case hex digits.
+template <class Keep>
+void appendPercentEncoded(std::string& out, std::string_view s, Keep keep) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : s) {
+    if (keep(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+}
 
 }  // namespace text

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "core/notes/markdown/markdown.h"
+#include "core/text/text.h"
 
 namespace quill::noteindex {
 
@@ -523,28 +524,6 @@ bool hasScheme(std::string_view d) {
   return false;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
-  return -1;
-}
-
-std::string percentDecoded(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); i++) {
-    int hi, lo;
-    if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 &&
-        (lo = hexValue(s[i + 2])) >= 0) {
-      out.push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void Resolve(link& l, std::string_view notePath) {
@@ -556,7 +535,7 @@ void Resolve(link& l, std::string_view notePath) {
   size_t hash = d.find('#');
   if (hash != std::string_view::npos) {
     l.hasFragment = true;
-    l.fragment = percentDecoded(d.substr(hash + 1));
+    l.fragment = text::percentDecoded(d.substr(hash + 1));
     d = d.substr(0, hash);
   }
   d = d.substr(0, d.find('?'));
@@ -564,7 +543,7 @@ void Resolve(link& l, std::string_view notePath) {
     l.path = notePath;
     return;
   }
-  std::string path = percentDecoded(d);
+  std::string path = text::percentDecoded(d);
   std::vector<std::string_view> parts;
   size_t slash = notePath.rfind('/');
   std::string_view folder = slash == std::string_view::npos ? "" : notePath.substr(0, slash);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/text/text.h"
+
 namespace quill::lsp {
 
 namespace {
@@ -13,12 +15,6 @@ namespace {
 bool inside(std::string_view s, const char* p) {
   std::less_equal<const char*> le;
   return le(s.data(), p) && le(p, s.data() + s.size());
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
-  return -1;
 }
 
 std::vector<std::string_view> parts(std::string_view path) {
@@ -134,27 +130,20 @@ std::optional<byteRange> TypedFragment(std::string_view text, const noteindex::l
 }
 
 std::string Typed(std::string_view s, bool percent) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : s) {
-    bool plain = percent ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                               (c >= '0' && c <= '9') || std::strchr("-._~/!$&'*+,;=:@", c)
-                         : c > 0x20 && c != 0x7f && !std::strchr("%<>\\()#?", c);
-    if (plain && c != 0) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
+  text::appendPercentEncoded(out, s, [percent](unsigned char c) {
+    if (c == 0) return false;
+    if (percent)
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             std::strchr("-._~/!$&'*+,;=:@", c);
+    return c > 0x20 && c != 0x7f && !std::strchr("%<>\\()#?", c);
+  });
   return out;
 }
 
 bool HasEscapes(std::string_view typed) {
-  for (size_t i = 0; i + 2 < typed.size(); i++)
-    if (typed[i] == '%' && hexDigit(typed[i + 1]) >= 0 && hexDigit(typed[i + 2]) >= 0) return true;
-  return false;
+  // Decoding shortens exactly the texts that hold an escape.
+  return text::percentDecoded(typed).size() != typed.size();
 }
 
 std::string RelativePath(std::string_view from, std::string_view target) {

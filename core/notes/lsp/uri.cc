@@ -1,16 +1,11 @@
 // file: URIs to paths and back.
 #include "core/notes/lsp/internal/uri.h"
 
+#include "core/text/text.h"
+
 namespace quill::lsp {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isDrive(std::string_view s) {
   return s.size() >= 2 && s[1] == ':' &&
@@ -30,17 +25,7 @@ std::optional<std::filesystem::path> PathOfURI(std::string_view uri) {
   if (!host.empty() && host != "localhost") return std::nullopt;
   uri = slash == std::string_view::npos ? std::string_view() : uri.substr(slash);
   if (size_t q = uri.find_first_of("?#"); q != std::string_view::npos) uri = uri.substr(0, q);
-  std::string path;
-  for (size_t i = 0; i < uri.size(); ++i) {
-    int hi, lo;
-    if (uri[i] == '%' && i + 2 < uri.size() && (hi = hexDigit(uri[i + 1])) >= 0 &&
-        (lo = hexDigit(uri[i + 2])) >= 0) {
-      path += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      path += uri[i];
-    }
-  }
+  std::string path = text::percentDecoded(uri);
   // "/C:/notes" names a drive, not a folder "C:" under the root.
   if (path.size() >= 3 && path[0] == '/' && isDrive(std::string_view(path).substr(1)))
     path.erase(0, 1);
@@ -52,18 +37,10 @@ std::string URIOfPath(const std::filesystem::path& path) {
   std::string p = UTF8OfPath(path);
   std::string out = "file://";
   if (!p.starts_with('/')) out += '/';
-  static constexpr char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : p) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
+  text::appendPercentEncoded(out, p, [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+  });
   return out;
 }
 
