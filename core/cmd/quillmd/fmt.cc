@@ -119,7 +119,10 @@ int runFmt(const std::vector<std::string>& args, const io& s) {
   unsigned jobs = opts->jobs ? opts->jobs : std::max(1u, std::thread::hardware_concurrency());
   using quill::files::walkEntry;
   // A file named twice (or named and found in a folder) is done once: two
-  // rewrites of one file at once would race.
+  // rewrites of one file at once would race. One argument cannot name a file
+  // twice (the walk gives each path below a folder once), so the check, a
+  // normalised copy of every path kept to the end, is made only for several.
+  const bool mayRepeat = opts->paths.size() > 1;
   std::set<std::string> seen;
   int status = 0;
   // The first notes are formatted while the walk lists the folders after
@@ -128,7 +131,7 @@ int runFmt(const std::vector<std::string>& args, const io& s) {
       jobs,
       [&](const std::function<void(walkEntry)>& found) {
         quill::files::walkPaths(opts->paths, opts->exts, [&](walkEntry f) {
-          if (f.error.empty() && f.path != "-" &&
+          if (mayRepeat && f.error.empty() && f.path != "-" &&
               !seen.insert(std::filesystem::path(f.path).lexically_normal().string()).second)
             f.error = "given more than once";
           found(std::move(f));
