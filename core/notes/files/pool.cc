@@ -110,6 +110,8 @@ void run(unsigned jobs, size_t expected,
 
   find([&] {
     found++;
+    // Sixteen batches a thread at least, where the pieces allow: the last
+    // batches to finish then hold the others up little.
     const size_t batch =
         std::clamp<size_t>(std::max(found, expected) / (size_t{jobs} * 16), 1, batchMost);
     if (found - starts.back() >= batch) handOver();
