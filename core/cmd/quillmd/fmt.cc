@@ -1,7 +1,8 @@
 // quillmd fmt: the canonical form of notes, named one by one or as folders
 // of them. Each file is read, formatted and compared on its own, on as many
-// threads as there are processors; what each prints is held until every file
-// before it has printed, so the output is a sequential run's, byte for byte.
+// threads as there are processors, from the moment the walk of the folders
+// finds it; what each prints is held until every file before it has printed,
+// so the output is a sequential run's, byte for byte.
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -115,24 +116,31 @@ std::expected<fmtOptions, int> parseOptions(const std::vector<std::string>& args
 int runFmt(const std::vector<std::string>& args, const io& s) {
   auto opts = parseOptions(args, s);
   if (!opts) return opts.error();
-  std::vector<quill::files::walkEntry> files = quill::files::expandPaths(opts->paths, opts->exts);
-  // A file named twice (or named and found in a folder) is done once: two
-  // rewrites of one file at once would race.
-  std::set<std::string> seen;
-  for (quill::files::walkEntry& f : files) {
-    if (!f.error.empty() || f.path == "-") continue;
-    if (!seen.insert(std::filesystem::path(f.path).lexically_normal().string()).second)
-      f.error = "given more than once";
-  }
   unsigned jobs = opts->jobs ? opts->jobs : std::max(1u, std::thread::hardware_concurrency());
+  using quill::files::walkEntry;
+  // A file named twice (or named and found in a folder) is done once: two
+  // rewrites of one file at once would race. One argument cannot name a file
+  // twice (the walk gives each path below a folder once), so the check, a
+  // normalised copy of every path kept to the end, is made only for several.
+  const bool mayRepeat = opts->paths.size() > 1;
+  std::set<std::string> seen;
   int status = 0;
-  quill::files::inOrder<fileResult>(
-      files.size(), jobs,
-      [&](size_t i) {
-        const quill::files::walkEntry& f = files[i];
+  // The first notes are formatted while the walk lists the folders after
+  // them.
+  quill::files::inOrderAsFound<walkEntry, fileResult>(
+      jobs,
+      [&](const std::function<void(walkEntry)>& found) {
+        quill::files::walkPaths(opts->paths, opts->exts, [&](walkEntry f) {
+          if (mayRepeat && f.error.empty() && f.path != "-" &&
+              !seen.insert(std::filesystem::path(f.path).lexically_normal().string()).second)
+            f.error = "given more than once";
+          found(std::move(f));
+        });
+      },
+      [&](const walkEntry& f) {
         return f.error.empty() ? formatFile(f.path, opts->mode, s.in) : failed(f.path, f.error);
       },
-      [&](size_t, fileResult r) {
+      [&](walkEntry, fileResult r) {
         std::fwrite(r.out.data(), 1, r.out.size(), s.out);
         if (!r.err.empty()) {
           std::fflush(s.out);

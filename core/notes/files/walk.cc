@@ -203,7 +203,8 @@ struct ruleSet {
 
 class walker {
  public:
-  walker(std::span<const std::string> exts, std::vector<walkEntry>& out) : out_(out) {
+  walker(std::span<const std::string> exts, const std::function<void(walkEntry)>& found)
+      : found_(found) {
     suffixes_ = {".md", ".markdown"};
     for (const std::string& e : exts) suffixes_.push_back("." + e);
   }
@@ -229,7 +230,7 @@ class walker {
               std::vector<std::string>& names) {
     std::vector<listedEntry> items;
     if (auto listed = listFolder(dir, items); !listed) {
-      out_.push_back({shown, listed.error()});
+      found_({shown, listed.error()});
       return;
     }
     std::sort(items.begin(), items.end(),
@@ -242,7 +243,7 @@ class walker {
       });
       if (it == items.end()) continue;
       if (auto read = readFile(it->path.string(), text_); !read) {
-        out_.push_back({prefix + ignore, read.error()});
+        found_({prefix + ignore, read.error()});
         return;
       }
       parseRules(text_, own.rules);
@@ -256,7 +257,7 @@ class walker {
       if (i.kind == entryKind::folder) {
         if (i.name[0] != '.' && !ignored(names, true)) folder(i.path, path, path + "/", names);
       } else if (i.kind == entryKind::file) {
-        if (selected(i.name) && !ignored(names, false)) out_.push_back({std::move(path), {}});
+        if (selected(i.name) && !ignored(names, false)) found_({std::move(path), {}});
       }
       names.pop_back();
     }
@@ -280,7 +281,7 @@ class walker {
     return false;
   }
 
-  std::vector<walkEntry>& out_;
+  const std::function<void(walkEntry)>& found_;
   std::vector<std::string> suffixes_;
   std::vector<ruleSet> ruleSets_;
   std::string text_;  // the ignore file last read
@@ -288,17 +289,22 @@ class walker {
 
 }  // namespace
 
-std::vector<walkEntry> expandPaths(const std::vector<std::string>& args,
-                                   std::span<const std::string> exts) {
-  std::vector<walkEntry> out;
-  walker w(exts, out);
+void walkPaths(const std::vector<std::string>& args, std::span<const std::string> exts,
+               const std::function<void(walkEntry)>& found) {
+  walker w(exts, found);
   for (const std::string& arg : args) {
     std::error_code ec;
     if (arg != "-" && fs::is_directory(fs::status(arg, ec)))
       w.walk(arg);
     else
-      out.push_back({arg, {}});
+      found({arg, {}});
   }
+}
+
+std::vector<walkEntry> expandPaths(const std::vector<std::string>& args,
+                                   std::span<const std::string> exts) {
+  std::vector<walkEntry> out;
+  walkPaths(args, exts, [&](walkEntry e) { out.push_back(std::move(e)); });
   return out;
 }
 

@@ -286,5 +286,21 @@ TEST_F(Walk, NamesAreBytes) {
   EXPECT_EQ(walk({"."}), (std::vector<std::string>{"./b.md", "./caf\xE9/x.md", "./\xC3\xA9.md"}));
 }
 
+// walkPaths hands each entry over before it lists the folders after it: a
+// note written into a later folder while the first entry is handled is
+// found; one written into the folder already listed is not.
+TEST_F(Walk, EntriesComeBeforeLaterFoldersAreListed) {
+  build({{"a/1.md"}, {"b/"}});
+  std::vector<std::string> got;
+  walkPaths({root_}, {}, [&](walkEntry e) {
+    if (got.empty()) {
+      std::ofstream(at("a/2.md")) << "";
+      std::ofstream(at("b/3.md")) << "";
+    }
+    got.push_back(e.path.substr(root_.size() + 1));
+  });
+  EXPECT_EQ(got, (std::vector<std::string>{"a/1.md", "b/3.md"}));
+}
+
 }  // namespace
 }  // namespace quill::files
