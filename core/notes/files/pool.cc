@@ -44,17 +44,23 @@ void run(unsigned jobs, size_t expected,
   size_t emittedPieces = 0;  // pieces emitted: starts[emitted]
 
   auto batches = [&] { return starts.size() - 1; };
+  // With lock (the caller's, on m) held: takes the next batch, works it
+  // without the lock, and marks it finished; returns its number.
+  auto workNext = [&](std::unique_lock<std::mutex>& lock) {
+    size_t b = next++;
+    size_t from = starts[b], to = starts[b + 1];
+    lock.unlock();
+    for (size_t i = from; i < to; i++) work(i);
+    lock.lock();
+    finished[b] = 1;
+    return b;
+  };
   auto worker = [&] {
     std::unique_lock lock(m);
     for (;;) {
       toWork.wait(lock, [&] { return next < batches() || !finding; });
       if (next >= batches()) return;
-      size_t b = next++;
-      size_t from = starts[b], to = starts[b + 1];
-      lock.unlock();
-      for (size_t i = from; i < to; i++) work(i);
-      lock.lock();
-      finished[b] = 1;
+      size_t b = workNext(lock);
       if (b == emitted) {
         lock.unlock();
         toEmit.notify_one();
@@ -88,12 +94,7 @@ void run(unsigned jobs, size_t expected,
     if (finished[emitted]) {
       emitReady();
     } else if (next < batches()) {
-      size_t b = next++;
-      size_t from = starts[b], to = starts[b + 1];
-      lock.unlock();
-      for (size_t i = from; i < to; i++) work(i);
-      lock.lock();
-      finished[b] = 1;
+      workNext(lock);
     } else {
       toEmit.wait(lock, [&] { return finished[emitted] != 0; });
     }

@@ -61,7 +61,10 @@ const document* folder::Find(std::string_view path) const {
 }
 
 std::string folder::URI(std::string_view path) const {
-  return path.empty() ? uri : uri + "/" + URIOfPath(PathOfUTF8(path)).substr(8);
+  if (path.empty()) return uri;
+  std::string out = uri + "/";
+  AppendURIPath(out, path);
+  return out;
 }
 
 std::optional<place> session::Locate(std::string_view uri) const {

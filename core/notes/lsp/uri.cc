@@ -37,11 +37,15 @@ std::string URIOfPath(const std::filesystem::path& path) {
   std::string p = UTF8OfPath(path);
   std::string out = "file://";
   if (!p.starts_with('/')) out += '/';
-  text::appendPercentEncoded(out, p, [](unsigned char c) {
+  AppendURIPath(out, p);
+  return out;
+}
+
+void AppendURIPath(std::string& uri, std::string_view path) {
+  text::appendPercentEncoded(uri, path, [](unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
   });
-  return out;
 }
 
 std::string UTF8OfPath(const std::filesystem::path& path) {

@@ -21,6 +21,10 @@ std::optional<std::filesystem::path> PathOfURI(std::string_view uri);
 // editors that run on Windows write it).
 std::string URIOfPath(const std::filesystem::path& path);
 
+// Appends a "/"-separated UTF-8 path to a URI, encoded as URIOfPath encodes
+// it (the names of a workspace's notes below its folder's URI).
+void AppendURIPath(std::string& uri, std::string_view path);
+
 // Paths as UTF-8 ("/"-separated), as URIs and the index name them, and back,
 // whatever the platform's own encoding of file names.
 std::string UTF8OfPath(const std::filesystem::path& path);
