@@ -67,10 +67,19 @@ struct Value;
 using Array = std::vector<Value>;
 using Object = std::map<std::string, Value>;  // members in byte order of names
 
+// A value already written as JSON text by the rules above, written again as
+// it stands: for the parts of a reply that hold thousands of small objects,
+// which cost a program far less to write straight to text than to build as
+// trees first. parse() never makes one, and it equals only the same text.
+struct Encoded {
+  std::string text;
+  bool operator==(const Encoded&) const = default;
+};
+
 // A generic JSON value. Parsed numbers are always doubles; integers are for
 // values that the program builds itself (a limit, a count).
 struct Value {
-  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Array, Object> v;
+  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Array, Object, Encoded> v;
 
   Value() : v(nullptr) {}
   Value(std::nullptr_t) : v(nullptr) {}
@@ -83,6 +92,7 @@ struct Value {
   Value(std::string s) : v(std::move(s)) {}
   Value(Array a) : v(std::move(a)) {}
   Value(Object o) : v(std::move(o)) {}
+  Value(Encoded e) : v(std::move(e)) {}
 
   bool operator==(const Value&) const = default;
 };
@@ -92,6 +102,9 @@ void write(std::string& out, const Value& v);
 std::string write(const Value& v);
 // Appends `s` as a JSON string with the escapes above.
 void writeString(std::string& out, std::string_view s);
+// Appends `i` in decimal.
+void writeInteger(std::string& out, std::int64_t i);
+
 // Appends `d` in the double form above (a non-finite value, which no parse
 // produces, is written as null).
 void writeDouble(std::string& out, double d);

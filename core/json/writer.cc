@@ -67,6 +67,12 @@ void writeString(std::string& out, std::string_view s) {
   out += '"';
 }
 
+void writeInteger(std::string& out, std::int64_t i) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, i);
+  out.append(buf, res.ptr);
+}
+
 void writeDouble(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
@@ -122,12 +128,9 @@ struct writer {
   std::string& out;
   void operator()(std::nullptr_t) { out += "null"; }
   void operator()(bool b) { out += b ? "true" : "false"; }
-  void operator()(std::int64_t i) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, i);
-    out.append(buf, res.ptr);
-  }
+  void operator()(std::int64_t i) { writeInteger(out, i); }
   void operator()(double d) { writeDouble(out, d); }
+  void operator()(const Encoded& e) { out += e.text; }
   void operator()(const std::string& s) { writeString(out, s); }
   void operator()(const Array& a) {
     out += '[';

@@ -84,4 +84,12 @@ TEST(Write, ObjectsSortMembersByBytes) {
   EXPECT_EQ(json::write(json::Value(std::int64_t{-9007199254740993})), "-9007199254740993");
 }
 
+TEST(Write, EncodedTextStandsAsItIs) {
+  json::Object o{{"b", json::Encoded{R"([{"x":1},"<"])"}}, {"a", json::Encoded{"null"}}};
+  EXPECT_EQ(json::write(o), R"({"a":null,"b":[{"x":1},"<"]})");
+  // Equal only to the same text, not to the tree it stands for.
+  EXPECT_NE(json::Value(json::Encoded{"null"}), json::Value(nullptr));
+  EXPECT_EQ(json::Value(json::Encoded{"1"}), json::Value(json::Encoded{"1"}));
+}
+
 }  // namespace

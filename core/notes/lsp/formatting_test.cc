@@ -13,6 +13,7 @@ namespace quill::lsp {
 namespace {
 
 using testing::Doc;
+using testing::Parsed;
 using testing::Workspace;
 
 json::Value range(int64_t l0, int64_t c0, int64_t l1, int64_t c1) {
@@ -77,7 +78,7 @@ TEST(Formatting, MinimalEdits) {
     reply got = Formatting(s, Doc("n.md"));
     ASSERT_TRUE(got);
     EXPECT_EQ(json::write(*got), json::write(r.want));
-    EXPECT_EQ(applied(r.text, std::get<json::Array>(got->v), r.e), markdown::Format(r.text));
+    EXPECT_EQ(applied(r.text, std::get<json::Array>(Parsed(*got).v), r.e), markdown::Format(r.text));
   }
 }
 
@@ -128,7 +129,8 @@ TEST(Formatting, EditsMakeFormatsTextOnGeneratedNotes) {
       session s = Workspace({{"n.md", text}});
       reply whole = Formatting(s, Doc("n.md"));
       ASSERT_TRUE(whole);
-      const json::Array& edits = std::get<json::Array>(whole->v);
+      const json::Value tree = Parsed(*whole);
+      const json::Array& edits = std::get<json::Array>(tree.v);
       ASSERT_EQ(applied(text, edits, encoding::utf16), markdown::Format(text));
 
       // The whole note as a range gives the whole note's edits; any range

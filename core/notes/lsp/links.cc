@@ -65,27 +65,46 @@ std::optional<subject> subjectAt(const folder& f, const document& d, size_t offs
   return std::nullopt;
 }
 
-json::Value location(const session& s, const folder& f, const std::string& path, byteRange at) {
-  const document* d = f.Find(path);
-  json::Value range = d ? d->Range(at.from, at.to, s.enc) : RangeJSON(lineMap(), "", 0, 0, s.enc);
-  return json::Object{{"uri", f.URI(path)}, {"range", std::move(range)}};
+// Appends the JSON of a location of a note. Lists of them are written as
+// text: a heading may have thousands.
+void appendLocation(std::string& out, const session& s, const folder& f, const std::string& path,
+                    byteRange at) {
+  out += "{\"range\":";
+  if (const document* d = f.Find(path))
+    d->AppendRange(out, at.from, at.to, s.enc);
+  else
+    AppendRange(out, lineMap(), "", 0, 0, s.enc);
+  out += ",\"uri\":";
+  json::writeString(out, f.URI(path));
+  out += '}';
 }
 
-// Where the subject is declared: the note's start, an anchor's place, a
-// footnote's definition.
-std::optional<json::Value> declaration(const session& s, const folder& f, const subject& what) {
+json::Value location(const session& s, const folder& f, const std::string& path, byteRange at) {
+  json::Encoded out;
+  appendLocation(out.text, s, f, path, at);
+  return out;
+}
+
+// Where the subject is declared, in its note: the note's start, an anchor's
+// place, a footnote's definition.
+std::optional<byteRange> declaration(const folder& f, const subject& what) {
   const document* d = f.Find(what.path);
   const ix::note* n = f.index.Find(what.path);
   if (!d || !n) return std::nullopt;
   if (what.footnote) {
     for (const footnoteSpot& fn : Footnotes(*n, what.footnote->label))
-      if (fn.definition) return location(s, f, what.path, fn.Label());
+      if (fn.definition) return fn.Label();
     return std::nullopt;
   }
   if (what.anchor)
-    if (std::optional<byteRange> at = anchorPlace(*d, *n, *what.anchor))
-      return location(s, f, what.path, *at);
-  return location(s, f, what.path, {0, 0});
+    if (std::optional<byteRange> at = anchorPlace(*d, *n, *what.anchor)) return at;
+  return byteRange{0, 0};
+}
+
+json::Value declarationLocation(const session& s, const folder& f, const subject& what) {
+  std::optional<byteRange> at = declaration(f, what);
+  if (!at) return nullptr;
+  return location(s, f, what.path, *at);
 }
 
 }  // namespace
@@ -98,7 +117,7 @@ reply Definition(session& s, const json::Value& params) {
   if (!n) return nullptr;
   if (std::optional<footnoteSpot> fn = FootnoteAt(*n, p->offset)) {
     if (fn->definition) return nullptr;
-    return declaration(s, f, {p->note->Path(), std::nullopt, fn}).value_or(nullptr);
+    return declarationLocation(s, f, {p->note->Path(), std::nullopt, fn});
   }
   const ix::link* l = LinkAt(*n, p->offset);
   if (!l || l->target != ix::targetKind::local) return nullptr;
@@ -106,7 +125,7 @@ reply Definition(session& s, const json::Value& params) {
     // A fragment that names no anchor still leads to the note.
     subject what{l->path, std::nullopt, std::nullopt};
     if (l->hasFragment) what.anchor = l->fragment;
-    return declaration(s, f, what).value_or(nullptr);
+    return declarationLocation(s, f, what);
   }
   if (ix::DiskLookup(f.root)(l->path) == ix::entry::file) return location(s, f, l->path, {0, 0});
   return nullptr;
@@ -120,19 +139,24 @@ reply References(session& s, const json::Value& params) {
   if (!what) return nullptr;
   const json::Value* context = Member(params, "context");
   bool withDeclaration = context && Bool(Member(*context, "includeDeclaration")).value_or(false);
-  json::Array out;
+  json::Encoded out{"["};
+  auto add = [&](const std::string& path, byteRange at) {
+    if (out.text.size() > 1) out.text += ',';
+    appendLocation(out.text, s, f, path, at);
+  };
   if (withDeclaration)
-    if (std::optional<json::Value> at = declaration(s, f, *what)) out.push_back(std::move(*at));
+    if (std::optional<byteRange> at = declaration(f, *what)) add(what->path, *at);
   if (what->footnote) {
     const ix::note* n = f.index.Find(what->path);
     for (const footnoteSpot& fn : Footnotes(*n, what->footnote->label))
-      if (!fn.definition) out.push_back(location(s, f, what->path, fn.at));
-    return out;
+      if (!fn.definition) add(what->path, fn.at);
+  } else {
+    std::vector<ix::backlink> links =
+        what->anchor ? f.index.LinksTo(what->path, *what->anchor) : f.index.LinksTo(what->path);
+    for (const ix::backlink& b : links)
+      add(b.from->path, {size_t(b.link->at.offset), size_t(b.link->end)});
   }
-  std::vector<ix::backlink> links =
-      what->anchor ? f.index.LinksTo(what->path, *what->anchor) : f.index.LinksTo(what->path);
-  for (const ix::backlink& b : links)
-    out.push_back(location(s, f, b.from->path, {size_t(b.link->at.offset), size_t(b.link->end)}));
+  out.text += ']';
   return out;
 }
 

@@ -101,7 +101,7 @@ inline json::Value AtIn(const session& s, const std::string& path, int64_t line,
 // that the expected answers read short; an error as "error CODE: MESSAGE".
 inline std::string Answer(const session& s, const reply& r) {
   if (!r) return "error " + std::to_string(r.error().code) + ": " + r.error().message;
-  std::string out = json::write(*r);
+  std::string out = json::write(Parsed(*r));
   const std::string& root = s.folders[0]->uri;
   for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at))
     out.replace(at, root.size(), "ROOT");
@@ -116,10 +116,11 @@ inline std::string Range(int64_t l1, int64_t c1, int64_t l2, int64_t c2) {
 }
 
 // The notes' texts once a WorkspaceEdit's `changes` are made.
-inline std::map<std::string, std::string> Applied(const session& s, const json::Value& edit) {
+inline std::map<std::string, std::string> Applied(const session& s, const json::Value& answer) {
   std::map<std::string, std::string> out;
   const folder& f = *s.folders[0];
   for (const auto& [path, d] : f.notes) out[path] = d.Text();
+  const json::Value edit = Parsed(answer);
   const json::Value* changes = Member(edit, "changes");
   if (!changes) return out;
   for (const auto& [uri, list] : std::get<json::Object>(changes->v)) {

@@ -48,7 +48,8 @@ namespace quill::lsp {
 // Serves the client on in and out until it sends exit or closes in, and
 // returns the exit status: 0 after shutdown then exit (or shutdown then the
 // end of in), 1 otherwise. in is read through its file descriptor, not the
-// C library's buffer; log gets a line for what the client cannot be told
+// C library's buffer; out is made unbuffered, so that each message goes out
+// in one write; log gets a line for what the client cannot be told
 // (a note that cannot be read, a stream that ended inside a message).
 // Returning does not wait for in to end: its reading thread stops there.
 int Serve(std::FILE* in, std::FILE* out, std::FILE* log);

@@ -66,14 +66,32 @@ position lineMap::Position(std::string_view text, size_t offset, encoding e) con
   return {static_cast<int64_t>(line), character};
 }
 
-json::Value PositionJSON(position p) {
-  return json::Object{{"line", p.line}, {"character", p.character}};
+namespace {
+
+void appendPosition(std::string& out, position p) {
+  out += "{\"character\":";
+  json::writeInteger(out, p.character);
+  out += ",\"line\":";
+  json::writeInteger(out, p.line);
+  out += '}';
+}
+
+}  // namespace
+
+void AppendRange(std::string& out, const lineMap& lines, std::string_view text, size_t from,
+                 size_t to, encoding e) {
+  out += "{\"end\":";
+  appendPosition(out, lines.Position(text, to, e));
+  out += ",\"start\":";
+  appendPosition(out, lines.Position(text, from, e));
+  out += '}';
 }
 
 json::Value RangeJSON(const lineMap& lines, std::string_view text, size_t from, size_t to,
                       encoding e) {
-  return json::Object{{"start", PositionJSON(lines.Position(text, from, e))},
-                      {"end", PositionJSON(lines.Position(text, to, e))}};
+  json::Encoded range;
+  AppendRange(range.text, lines, text, from, to, e);
+  return range;
 }
 
 }  // namespace quill::lsp

@@ -132,13 +132,15 @@ event EventOf(std::expected<std::string, frameError> frame) {
 }
 
 int Serve(std::FILE* in, std::FILE* out, std::FILE* log) {
+  // A frame goes out in one write, not cut at the buffer's size: the client
+  // wakes once for it.
+  std::setvbuf(out, nullptr, _IONBF, 0);
   auto box = std::make_shared<inbox>();
   std::mutex writing;
   auto send = [&](const json::Value& v) {
     std::string frame = Frame(json::write(v));
     std::lock_guard l(writing);
     std::fwrite(frame.data(), 1, frame.size(), out);
-    std::fflush(out);
   };
   auto post = [box](event e) {
     std::vector<event> one;

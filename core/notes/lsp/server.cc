@@ -153,13 +153,13 @@ void server::Settle() {
   publish();
 }
 
-void server::respond(const json::Value& id, const reply& r) {
+void server::respond(const json::Value& id, reply r) {
   json::Object out{{"jsonrpc", "2.0"}, {"id", id}};
   if (r)
-    out["result"] = *r;
+    out["result"] = std::move(*r);
   else
     out["error"] = json::Object{{"code", r.error().code}, {"message", r.error().message}};
-  send_(out);
+  send_(json::Value(std::move(out)));
 }
 
 void server::message(const incoming& m) {

@@ -202,18 +202,26 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
   };
   std::stable_sort(found.begin(), found.end(), better);
 
-  json::Array out;
-  out.reserve(found.size());
+  // Written straight to text, members in the writer's order: the answer
+  // to an empty query holds every heading of the workspace.
+  json::Encoded out{"["};
   for (const candidate& c : found) {
     size_t from = std::min<size_t>(c.anchor->at.offset, c.note->Text().size());
-    out.emplace_back(json::Object{
-        {"name", c.anchor->title},
-        {"kind", symbolString},
-        {"location",
-         json::Object{{"uri", c.where->URI(c.note->Path())},
-                      {"range", c.note->Range(from, HeadingTextEnd(*c.note, from), s.enc)}}},
-        {"containerName", c.note->Path()}});
+    std::string& t = out.text;
+    if (t.size() > 1) t += ',';
+    t += "{\"containerName\":";
+    json::writeString(t, c.note->Path());
+    t += ",\"kind\":";
+    json::writeInteger(t, symbolString);
+    t += ",\"location\":{\"range\":";
+    c.note->AppendRange(t, from, HeadingTextEnd(*c.note, from), s.enc);
+    t += ",\"uri\":";
+    json::writeString(t, c.where->URI(c.note->Path()));
+    t += "},\"name\":";
+    json::writeString(t, c.anchor->title);
+    t += '}';
   }
+  out.text += ']';
   return out;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using testing::At;
 using testing::Doc;
+using testing::Parsed;
 using testing::Workspace;
 
 json::Value range(int64_t l0, int64_t c0, int64_t l1, int64_t c1) {
@@ -30,7 +31,7 @@ json::Value symbol(std::string name, json::Value section, json::Value text,
 
 std::string answer(reply r) {
   if (!r) return "error " + std::to_string(r.error().code) + ": " + r.error().message;
-  return json::write(*r);
+  return json::write(Parsed(*r));
 }
 
 std::string hierarchy(const std::string& text, encoding e = encoding::utf16) {
@@ -118,9 +119,10 @@ std::vector<std::string> symbolNames(session& s, const std::string& query) {
   reply r = WorkspaceSymbol(s, json::Object{{"query", query}});
   EXPECT_TRUE(r);
   std::vector<std::string> names;
-  if (r)
-    for (const json::Value& v : std::get<json::Array>(r->v))
-      names.push_back(std::get<std::string>(std::get<json::Object>(v.v).at("name").v));
+  if (!r) return names;
+  const json::Value tree = Parsed(*r);
+  for (const json::Value& v : std::get<json::Array>(tree.v))
+    names.push_back(std::get<std::string>(std::get<json::Object>(v.v).at("name").v));
   return names;
 }
 
@@ -375,7 +377,7 @@ TEST(Structure, AnswersHoldOnGeneratedNotes) {
 
       reply symbols = DocumentSymbol(s, Doc("n.md"));
       ASSERT_TRUE(symbols);
-      symbolsSeen += checkSymbols(std::get<json::Array>(symbols->v), nullptr);
+      symbolsSeen += checkSymbols(std::get<json::Array>(Parsed(*symbols).v), nullptr);
 
       reply folds = FoldingRange(s, Doc("n.md"));
       ASSERT_TRUE(folds);
@@ -393,13 +395,15 @@ TEST(Structure, AnswersHoldOnGeneratedNotes) {
       std::get<json::Object>(params.v)["positions"] = points;
       reply selections = SelectionRange(s, params);
       ASSERT_TRUE(selections);
-      const json::Array& got = std::get<json::Array>(selections->v);
+      const json::Value tree = Parsed(*selections);
+      const json::Array& got = std::get<json::Array>(tree.v);
       ASSERT_EQ(got.size(), points.size());
       const document& doc = s.folders[0]->notes.at("n.md");
       for (size_t i = 0; i < got.size(); ++i) {
         // The position as the note reads it, clamped to its line.
         position at = doc.Position(doc.Offset(pos(points[i]), s.enc), s.enc);
-        json::Value here = json::Object{{"start", PositionJSON(at)}, {"end", PositionJSON(at)}};
+        json::Value point = json::Object{{"line", at.line}, {"character", at.character}};
+        json::Value here = json::Object{{"start", point}, {"end", point}};
         const json::Value* inner = &got[i];
         EXPECT_TRUE(holds(*Member(*inner, "range"), here)) << json::write(*inner);
         for (const json::Value* outer = Member(*inner, "parent"); outer;

@@ -102,17 +102,17 @@ int main(int argc, char** argv) {
 
   for (const char* query : {"", "git", "brnch", "remote branches"}) {
     std::vector<double> millis, writeMillis;
-    size_t results = 0, bytes = 0;
+    std::string out;
     for (int r = 0; r < rounds; ++r) {
       auto t1 = std::chrono::steady_clock::now();
       lsp::reply got = lsp::WorkspaceSymbol(s, json::Object{{"query", query}});
       millis.push_back(since(t1));
       auto t2 = std::chrono::steady_clock::now();
-      std::string out = json::write(*got);
+      out = json::write(*got);
       writeMillis.push_back(since(t2));
-      results = std::get<json::Array>(got->v).size();
-      bytes = out.size();
     }
+    // As the client reads it: the answer is written straight to text.
+    size_t results = std::get<json::Array>(json::parse(out)->v).size(), bytes = out.size();
     std::sort(millis.begin(), millis.end());
     std::sort(writeMillis.begin(), writeMillis.end());
     std::printf(

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,8 +54,12 @@ class lineMap {
   std::vector<size_t> starts_;
 };
 
-// The JSON of a position and of a range {start, end} of byte offsets.
-json::Value PositionJSON(position p);
+// The JSON of a range {start, end} of byte offsets. Ranges are the bulk of
+// most answers, so they are written straight to text (members in the
+// writer's order), and the answers that hold thousands of them append theirs
+// to one text with AppendRange.
+void AppendRange(std::string& out, const lineMap& lines, std::string_view text, size_t from,
+                 size_t to, encoding e);
 json::Value RangeJSON(const lineMap& lines, std::string_view text, size_t from, size_t to,
                       encoding e);
 

@@ -109,7 +109,7 @@ class server {
   // server.cc: the lifecycle and the dispatch.
   void message(const incoming& m);
   void request(const json::Value& id, std::string_view name, const json::Value& params);
-  void respond(const json::Value& id, const reply& r);
+  void respond(const json::Value& id, reply r);
   void log(const std::string& line);
   reply initialize(const json::Value& params);
   void initialized(const json::Value& params);

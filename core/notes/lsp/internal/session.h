@@ -54,6 +54,9 @@ class document {
   json::Value Range(size_t from, size_t to, encoding e) const {
     return RangeJSON(lines_, text_, from, to, e);
   }
+  void AppendRange(std::string& out, size_t from, size_t to, encoding e) const {
+    lsp::AppendRange(out, lines_, text_, from, to, e);
+  }
 
   int64_t version = 0;  // the client's, while the note is open
   bool open = false;    // the client has it open: its text is the client's
