@@ -377,7 +377,7 @@ for (let i = 0; i < 20; i++) {
   refsFound = refs?.length ?? 0;
 }
 const refP50 = percentile(refTimes, 50);
-log(`references: ${refsFound} locations, p50 ${refP50.toFixed(1)} ms`);
+log(`references: ${refsFound} locations, p50 ${refP50.toFixed(2)} ms`);
 
 // 2. Peak memory, then a clean exit.
 const status = readFileSync(`/proc/${server.pid}/status`, 'utf8');
@@ -394,6 +394,8 @@ const remarks = [
     ? `${refsFound} references`
     : `INCOMPLETE: ${refsFound} references from ${refNotes} notes`,
 ];
-const figures = [startSeconds.toFixed(2), peakMiB.toFixed(1), editP95.toFixed(1), refP50.toFixed(1)];
+// References answer in well under a millisecond: a tenth would round away
+// a third of the figure.
+const figures = [startSeconds.toFixed(2), peakMiB.toFixed(1), editP95.toFixed(1), refP50.toFixed(2)];
 console.log([...figures, remarks.join(', ')].join('\t'));
 process.exit(0);
