@@ -588,7 +588,8 @@ note IndexNote(std::string path, std::string text) {
   // Positions count in the text as given, which Parse reads with each CR LF
   // as LF: the lines are the same, their starts may not be.
   std::vector<int64_t> originalStarts = lineStarts(text);
-  md::Document doc = md::Parse(std::move(text));
+  // Front matter is metadata: its "title: x" is no heading, its links none.
+  md::Document doc = md::Parse(md::BlankFrontMatter(std::move(text)));
   {
     indexer ix(out, std::move(originalStarts), *doc.text);
     const std::string* t = doc.text.get();

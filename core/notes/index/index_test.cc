@@ -171,7 +171,8 @@ void expectPositions(const std::string& text, const ix::note& n) {
   for (const ix::anchor& a : n.anchors)
     if (a.html) expectAt(a.at, a.name, a.name);
   // A heading's is its text's first byte, past the markers and blanks.
-  std::vector<md::headingAnchor> headings = md::HeadingAnchors(md::Parse(text));
+  std::vector<md::headingAnchor> headings =
+      md::HeadingAnchors(md::Parse(md::BlankFrontMatter(text)));
   ASSERT_LE(headings.size(), n.anchors.size());
   for (size_t h = 0; h < headings.size(); h++) {
     const ix::anchor& a = n.anchors[h];
@@ -206,6 +207,28 @@ TEST(Index, PositionsInContainersAndCRLF) {
   EXPECT_EQ(setext.anchors[0].name, "a-one-b-two");
   EXPECT_EQ(setext.anchors[0].at, (ix::position{2, 1, 3}));
   EXPECT_EQ(setext.anchors[0].title, "a one b two");
+}
+
+TEST(Index, FrontMatterIsNoHeadingAndHoldsNoLinks) {
+  // Read as Markdown, "title: Plan" over "---" would be a setext heading and
+  // the line in between a link; both are metadata.
+  for (std::string eol : {"\n", "\r\n"}) {
+    std::string text = "---" + eol + "title: Plan" + eol + "see: [x](gone.md)" + eol + "---" +
+                       eol + "# Plan" + eol + eol + "[a](#title-plan) [b](#plan)" + eol;
+    ix::Index index({{"n.md", text}});
+    EXPECT_EQ(show(ix::Check(index, [](const std::string&) { return ix::entry::none; })),
+              "n.md:7:1: no anchor \"title-plan\" in this note\n")
+        << eol.size();
+    const ix::note& n = *index.Find("n.md");
+    ASSERT_EQ(n.anchors.size(), 1u);
+    EXPECT_EQ(n.anchors[0].name, "plan");
+    EXPECT_EQ(n.anchors[0].at.line, 5);
+    expectPositions(text, n);
+  }
+  // An opening line alone is no front matter: a thematic break.
+  ix::note open = ix::IndexNote("n.md", "---\ntitle: Plan\n===\n");
+  ASSERT_EQ(open.anchors.size(), 1u);
+  EXPECT_EQ(open.anchors[0].name, "title-plan");
 }
 
 TEST(Index, DestinationRanges) {

@@ -34,7 +34,8 @@ void document::Replace(std::string text) {
 
 const markdown::Document& document::Tree() const {
   if (!tree_) {
-    tree_ = std::make_shared<const markdown::Document>(markdown::Parse(text_));
+    tree_ = std::make_shared<const markdown::Document>(
+        markdown::Parse(markdown::BlankFrontMatter(text_)));
     if (text_.find("\r\n") != std::string::npos)
       treeLines_ = std::make_unique<lineMap>(*tree_->text);
   }

@@ -186,12 +186,9 @@ reply WorkspaceSymbol(session& s, const json::Value& params) {
     for (const noteindex::note& entry : f->index.Notes()) {
       const document* note = f->Find(entry.path);
       if (!note) continue;
-      size_t frontMatter = md::FrontMatter(note->Text()).size();
       for (const noteindex::anchor& a : entry.anchors) {
         // An empty heading has no name to find it by.
-        if (a.html || a.title.find_first_not_of(" \t\n") == std::string::npos ||
-            static_cast<size_t>(a.at.offset) < frontMatter)
-          continue;
+        if (a.html || a.title.find_first_not_of(" \t\n") == std::string::npos) continue;
         if (std::optional<int64_t> score = query.Score(a.title))
           found.push_back({*score, a.title.size(), f.get(), note, &a});
       }
@@ -267,7 +264,7 @@ reply FoldingRange(session& s, const json::Value& params) {
     add(h.line, h.sectionLastLine, "");
 
   md::Walk(*note->Tree().root, [&](const md::node& b) {
-    if (b.startLine < 1 || static_cast<size_t>(b.startLine) <= frontMatter) return;
+    if (b.startLine < 1) return;
     size_t start = FirstLine(*note, b), end = b.endLine - 1;
     switch (b.kind) {
       case md::kindList:

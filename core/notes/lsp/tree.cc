@@ -76,7 +76,6 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
 
   const lineMap& lines = note.Lines();
   const size_t text = note.Text().size();
-  const size_t skip = FrontMatterLines(note);
   std::vector<heading> out;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const md::node& b = *nodes[i];
@@ -93,7 +92,6 @@ std::vector<heading> Headings(const document& note, const noteindex::note* entry
     } else {
       h.textFrom = lines.LineStart(h.line);
     }
-    if (h.line < skip) continue;
     if (h.name.find_first_not_of(" \t\n") == std::string::npos) h.name.assign(b.level, '#');
     // A setext heading's text ends on the line above its underline.
     h.textTo = h.lastLine > h.line ? trimmedEnd(note, h.lastLine - 1, h.textFrom)

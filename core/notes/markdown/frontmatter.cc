@@ -1,6 +1,7 @@
 // Front matter: the metadata block ("---" or "+++" lines around it) at the
 // very start of a note, found for the programs that keep it apart from the
-// Markdown (Format writes it back as typed).
+// Markdown (Format writes it back as typed), and blanked for those that read
+// the Markdown in place.
 #include "core/notes/markdown/markdown.h"
 
 namespace quill::markdown {
@@ -37,6 +38,13 @@ std::string_view FrontMatter(std::string_view text) {
     at = end;
   }
   return {};
+}
+
+std::string BlankFrontMatter(std::string text) {
+  size_t size = FrontMatter(text).size();
+  for (size_t i = 0; i < size; i++)
+    if (text[i] != '\n' && text[i] != '\r') text[i] = ' ';
+  return text;
 }
 
 }  // namespace quill::markdown

@@ -123,6 +123,13 @@ Document ParseBlocks(std::string text);
 // end included; empty when the note has none.
 std::string_view FrontMatter(std::string_view text);
 
+// text with its front matter read as blank lines: each of its bytes but the
+// line ends made a space, so that Parse finds no block in it and every
+// offset and line after it stays what it was in text. For the programs that
+// read a note's Markdown in place (an index of links and headings, an
+// editor's server): to them "title: x" is no heading.
+std::string BlankFrontMatter(std::string text);
+
 // ---------------------------------------------------------------------------
 // Blocks
 

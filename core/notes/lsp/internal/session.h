@@ -42,7 +42,7 @@ class document {
   void Replace(std::string text);
 
   // The parsed tree of the current text, parsed at the first call after a
-  // change.
+  // change; its front matter reads as blank lines, as the index reads it.
   const markdown::Document& Tree() const;
   // The byte offset in Text() of a byte of Tree()'s text (which reads each
   // CR LF as LF, so the two differ where the note has CR LF line ends).
