@@ -17,6 +17,8 @@
 // each with its position. Nothing inside code spans, code blocks, math,
 // colon fences or raw HTML is a link or a footnote reference. The links and
 // references inside footnote definitions count, as the footnotes show them.
+// Front matter (markdown.h, FrontMatter) is metadata, as the HTML page has
+// it: neither a heading nor a link is read in it.
 //
 //   namespace ix = quill::noteindex;
 //   ix::Index index({{"README.md", "# Intro\n[plan](plans/q3.md#budget)\n"},
