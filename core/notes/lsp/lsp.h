@@ -15,11 +15,10 @@
 //
 // How it runs:
 //
-// - The calling thread reads frames from in and takes the messages one at
-//   a time, those read in one go together, writing every reply and
-//   notification to out in whole frames. A $/cancelRequest read with the
-//   request it names answers that request with -32800 (RequestCancelled)
-//   instead of running it.
+// - One thread reads frames from in and parses them, whatever the server
+//   is doing; the calling thread takes them one at a time and writes every
+//   reply and notification to out in whole frames. A $/cancelRequest answers a request still waiting its
+//   turn with -32800 (RequestCancelled) instead of running it.
 // - After initialized, each workspace folder is walked as `quillmd fmt`
 //   walks (.md and .markdown files, hidden folders and ignore files left
 //   out) and its notes read and indexed on every processor, while requests
@@ -52,8 +51,7 @@ namespace quill::lsp {
 // C library's buffer; out is made unbuffered, so that each message goes out
 // in one write; log gets a line for what the client cannot be told
 // (a note that cannot be read, a stream that ended inside a message).
-// in is read, and each message answered, on the calling thread; the threads
-// that read notes from disk have stopped when it returns.
+// Returning does not wait for in to end: its reading thread stops there.
 int Serve(std::FILE* in, std::FILE* out, std::FILE* log);
 
 }  // namespace quill::lsp

@@ -1,15 +1,16 @@
-// The threads of a run: the caller's, which reads the client's frames and
-// takes each message itself; the walk's, which post indexed notes; and one
-// that takes what they post. The two that take events take them one at a
-// time, under one lock. A request is answered on the thread that read it:
-// handing it to another would cost a wake-up per message.
+// The threads of a run: a reader that turns frames into events, the walk's
+// threads that post indexed notes, and the server's, the caller's, which
+// takes the events one at a time. The reader waits on nothing but in: a
+// client that writes a long message while it does not read is read to the
+// end even while the server waits to write to it, so the two never wait on
+// each other. Answering on the reading thread would spare a wake-up per
+// message (about 45 us here) but lose that.
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -27,49 +28,47 @@ namespace quill::lsp {
 namespace {
 
 // Marks the requests with that id among events as cancelled.
-void cancel(std::vector<event>& events, const json::Value& id) {
+template <class Events>
+void cancel(Events& events, const json::Value& id) {
   for (event& e : events)
     if (auto* m = std::get_if<incoming>(&e);
         m && Member(m->message, "method") && Member(m->message, "id") && IdOf(m->message) == id)
       m->cancelled = true;
 }
 
-// The events the walk's threads post, in the order they came.
-class mailbox {
+// The events waiting for the server, in the order they came.
+class inbox {
  public:
-  void Post(event e) {
+  void Push(std::vector<event>& more) {
+    if (more.empty()) return;
     {
       std::lock_guard l(m_);
-      q_.push_back(std::move(e));
+      for (event& e : more) q_.push_back(std::move(e));
     }
+    more.clear();
     cv_.notify_one();
   }
 
-  // The next event, waiting for one; nothing once closed. drained says none
-  // is left behind it.
-  std::optional<event> Next(bool& drained) {
+  // The next event, waiting for one; drained says none is left behind it.
+  event Pop(bool& drained) {
     std::unique_lock l(m_);
-    cv_.wait(l, [&] { return closed_ || !q_.empty(); });
-    if (closed_) return std::nullopt;
+    cv_.wait(l, [&] { return !q_.empty(); });
     event e = std::move(q_.front());
     q_.pop_front();
     drained = q_.empty();
     return e;
   }
 
-  void Close() {
-    {
-      std::lock_guard l(m_);
-      closed_ = true;
-    }
-    cv_.notify_one();
+  // Marks the request with that id, if it is still waiting.
+  void Cancel(const json::Value& id) {
+    std::lock_guard l(m_);
+    cancel(q_, id);
   }
 
  private:
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<event> q_;
-  bool closed_ = false;
 };
 
 size_t readFd(int fd, char* p, size_t n) {
@@ -83,42 +82,39 @@ size_t readFd(int fd, char* p, size_t n) {
   return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
-// The reader's loop: frames to events, handed to take in batches: the
-// frames read in one go, just before the reader would wait for more, so
-// that a burst of changes the client wrote at once is taken as one and
-// checked once, and a cancellation read with the request it names stops it.
-// take empties the batch and says whether the server is done; the loop ends
-// then, or with the stream.
-void readLoop(std::FILE* in, const std::function<bool(std::vector<event>&)>& take) {
-  std::vector<event> batch;
+// The reader's loop: frames to events. The events of the frames read in one
+// go are handed over together, just before the reader would wait for more,
+// so that a burst of changes the client wrote at once is taken as one and
+// checked once.
+void readLoop(std::FILE* in, const std::shared_ptr<inbox>& box) {
+  std::vector<event> pending;
 #ifdef _WIN32
   int fd = _fileno(in);
 #else
   int fd = fileno(in);
 #endif
-  bool done = false;
-  frameReader frames([&](char* p, size_t n) -> size_t {
-    if (!batch.empty() && take(batch)) {
-      done = true;
-      return 0;
-    }
+  frameReader frames([&](char* p, size_t n) {
+    box->Push(pending);
     return readFd(fd, p, n);
   });
-  while (!done) {
+  for (;;) {
     event e = EventOf(frames.Next());
-    if (done) return;
     if (std::holds_alternative<ended>(e)) {
-      batch.push_back(std::move(e));
-      take(batch);
+      pending.push_back(std::move(e));
+      box->Push(pending);
       return;
     }
     const auto* m = std::get_if<incoming>(&e);
     if (m && String(Member(m->message, "method")) == "$/cancelRequest") {
-      if (const json::Value* params = Member(m->message, "params"); params && Member(*params, "id"))
-        cancel(batch, IdOf(*params));
+      // The request may wait among those read in this go, or in the inbox.
+      if (const json::Value* params = Member(m->message, "params"); params && Member(*params, "id")) {
+        json::Value id = IdOf(*params);
+        cancel(pending, id);
+        box->Cancel(id);
+      }
       continue;
     }
-    batch.push_back(std::move(e));
+    pending.push_back(std::move(e));
   }
 }
 
@@ -143,31 +139,26 @@ int Serve(std::FILE* in, std::FILE* out, std::FILE* log) {
   // A frame goes out in one write, not cut at the buffer's size: the client
   // wakes once for it.
   std::setvbuf(out, nullptr, _IONBF, 0);
+  auto box = std::make_shared<inbox>();
   std::mutex writing;
   auto send = [&](const json::Value& v) {
     std::string frame = Frame(json::write(v));
     std::lock_guard l(writing);
     std::fwrite(frame.data(), 1, frame.size(), out);
   };
-  // Declared before the server, whose walks post into it until they stop.
-  mailbox posted;
-  std::mutex serving;
-  server srv(send, [&posted](event e) { posted.Post(std::move(e)); }, log, {});
-  std::thread takePosted([&] {
-    bool drained = false;
-    while (std::optional<event> e = posted.Next(drained)) {
-      std::lock_guard l(serving);
-      srv.Take(std::move(*e), drained);
-    }
-  });
-  readLoop(in, [&](std::vector<event>& batch) {
-    std::lock_guard l(serving);
-    for (size_t i = 0; i < batch.size(); i++) srv.Take(std::move(batch[i]), i + 1 == batch.size());
-    batch.clear();
-    return srv.Done();
-  });
-  posted.Close();
-  takePosted.join();
+  auto post = [box](event e) {
+    std::vector<event> one;
+    one.push_back(std::move(e));
+    box->Push(one);
+  };
+  // The reader may stay blocked in a read after exit; it owns what it uses.
+  std::thread(readLoop, in, box).detach();
+  server srv(send, post, log, {});
+  while (!srv.Done()) {
+    bool drained;
+    event e = box->Pop(drained);
+    srv.Take(std::move(e), drained);
+  }
   return srv.Status();
 }
 

@@ -1,7 +1,7 @@
 // quillmd lsp end to end, through pipes to the built tool: initialize and
 // the encodings, the sync of ranged edits, diagnostics pulled and pushed
-// (one publish for a burst), watched files, every kind of bad input and the
-// exit statuses.
+// (one publish for a burst), watched files, a client that writes before it
+// reads, every kind of bad input and the exit statuses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "core/notes/lsp/internal/session.h"
@@ -312,6 +313,40 @@ TEST_F(Server, NotesThatAreNotUTF8OrCannotBeRead) {
   c.Notify("exit", nullptr);
   EXPECT_EQ(c.Wait(), 0);
   EXPECT_EQ(c.Stderr(), "quillmd lsp: cannot read dead.md: No such file or directory\n");
+}
+
+TEST_F(Server, AClientThatWritesWithoutReadingIsReadToTheEnd) {
+  // A client may write all it has before it reads. Here the answers (about
+  // 4 MB) fill the pipe back long before the client is done writing (a note
+  // of 2 MB); a server that stopped reading while it waited to write would
+  // leave the two waiting on each other for good.
+  std::string headings;
+  for (int i = 0; i < 400; i++) headings += "# Heading number " + std::to_string(i) + "\n";
+  spit("many.md", headings);
+  lspClient c;
+  start(c);
+  std::string burst;
+  for (int i = 0; i < 100; i++)
+    burst += lspClient::Framed(lspClient::Message(
+        "workspace/symbol", json::Object{{"query", ""}}, json::Value(int64_t{1000 + i})));
+  burst += lspClient::Framed(lspClient::Message(
+      "textDocument/didOpen",
+      json::Object{{"textDocument", json::Object{{"uri", uri("big.md")},
+                                                 {"languageId", "markdown"},
+                                                 {"version", 1},
+                                                 {"text", std::string(2 << 20, 'x')}}}}));
+  auto written = std::async(std::launch::async, [&] { c.Raw(burst); });
+  if (written.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    kill(c.Pid(), SIGKILL);  // so that the write fails and the test ends
+    FAIL() << "the server stopped reading";
+  }
+  for (int i = 0; i < 100; i++)
+    ASSERT_TRUE(c.Until([&](const json::Value& m) {
+      return lspClient::IsReplyTo(m, json::Value(int64_t{1000 + i}));
+    }));
+  c.Request("shutdown", nullptr);
+  c.Notify("exit", nullptr);
+  EXPECT_EQ(c.Wait(), 0);
 }
 
 TEST_F(Server, BadInputIsAnswered) {
