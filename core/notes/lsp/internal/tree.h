@@ -26,8 +26,8 @@ struct heading {
   size_t sectionLastLine;
 };
 
-// The headings of note in order, the front matter's (which the parser reads
-// as a setext heading) left out. entry is the note's entry in its folder's
+// The headings of note in order (its tree reads front matter as blank
+// lines, so none is found there). entry is the note's entry in its folder's
 // index, which knows where each heading's text starts; without it (or when
 // it disagrees with the text) a heading's text is taken from its line's
 // start.
